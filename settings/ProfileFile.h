@@ -12,14 +12,18 @@ public:
     const std::string& Path() const { return m_path; }
 
     // Blanks skipped, optional sign, digits up to the first non-digit; no digits gives 0; a missing
-    // file, section or key, or an empty value, gives `defaultValue`.
+    // file, section or key, or an empty value, gives `defaultValue`. Numbers beyond 32 bits are clamped.
     int GetProfileInt(const std::string& section, const std::string& key, int defaultValue) const;
 
-    // The value's text as stored, or nullopt-like empty + false when absent.
+    // The value's text as stored, blanks around it removed; false (and an empty `value`) when the file,
+    // section or key is missing.
     bool GetProfileString(const std::string& section, const std::string& key, std::string& value) const;
 
+    // False, with the file unchanged, when it cannot be written or when a name or value could not be
+    // stored as one line (a line break or zero byte, "]" in a section name, "=" in a key name).
     bool WriteProfileInt(const std::string& section, const std::string& key, int value) const;
-    bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value) const;
+    bool WriteProfileString(const std::string& section, const std::string& key,
+                            const std::string& value) const;
 
 private:
     std::string m_path;

@@ -24,8 +24,8 @@ public:
     virtual ~PlacementWindow() = default;
     virtual WindowPlacementRecord GetWindowPlacement() const = 0;
     virtual void MoveWindow(int x, int y, int width, int height, bool repaint) = 0;
-    virtual Rect WorkArea() const = 0;      // of the primary screen
-    virtual void CenterWindow() = 0;        // centre on the work area, keeping the size
+    virtual Rect WorkArea() const = 0; // of the primary screen
+    virtual void CenterWindow() = 0;   // centre on the work area, keeping the size
     virtual void ShowWindow(int showCommand) = 0;
     virtual void UpdateWindow() = 0;
 };
@@ -36,4 +36,5 @@ public:
 void RestoreWindowPlacement(const ProfileFile& profile, PlacementWindow& window);
 
 // Writes Left, Top, Right, Bottom, Show of [Window], then Date of [Info], in that order.
-void StoreWindowPlacement(const ProfileFile& profile, const PlacementWindow& window, const std::string& dayKey);
+void StoreWindowPlacement(const ProfileFile& profile, const PlacementWindow& window,
+                          const std::string& dayKey);

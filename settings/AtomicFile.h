@@ -1,0 +1,19 @@
+#pragma once
+// Whole-file reading and replacing for small files that must never be left half written.
+#include <string>
+
+enum class FileReadResult { Read, Missing, Failed };
+
+// Reads the regular file at `path` into `bytes`. Missing: no such file. Failed: anything else that
+// is not a readable regular file (a directory, a device, an I/O error).
+FileReadResult ReadWholeFile(const std::string& path, std::string& bytes);
+
+// True when `path` names a file that may be replaced: a regular file with at least one write bit
+// (honoured for root too, who would otherwise write anywhere), or no file yet, in a directory with a
+// write bit. A symbolic link is followed; `target` receives the file to replace.
+bool MayReplaceFile(const std::string& path, std::string& target);
+
+// Writes `bytes` to a temporary file beside `target`, flushes it to the disk and renames it over
+// `target`, keeping the permission bits and owner of the file it replaces. On any failure the old
+// file stays as it was and the temporary file is removed.
+bool ReplaceFileAtomically(const std::string& target, const std::string& bytes);
