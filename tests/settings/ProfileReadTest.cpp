@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -16,6 +17,11 @@ struct IntCase {
     std::string file; // content of hiyomicho.ini; "<none>" for no file at all
     int expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProfileIntReadTest : public testing::TestWithParam<IntCase> {};
 

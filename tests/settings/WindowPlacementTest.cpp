@@ -3,6 +3,7 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,11 @@ struct EmptyCase {
     const char* name;
     const char* ini;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EmptyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EmptyRectangleTest : public WindowPlacementTest, public testing::WithParamInterface<EmptyCase> {};
 
