@@ -9,4 +9,6 @@ std::string DayKeyFromDate(int year, int month, int day) {
     return y + m + d;
 }
 
-std::string DayFileName(const std::string& dayKey) { return dayKey + ".txt"; }
+std::string DayFileName(const std::string& dayKey) {
+    return dayKey + ".txt";
+}

@@ -1,0 +1,270 @@
+#include "DayFileStore.h"
+
+#include "FileException.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+[[noreturn]] void Fail(int err, const std::string& fileName) {
+    throw CFileException(CFileException::CauseFromErrno(err), err, fileName);
+}
+
+[[noreturn]] void Denied(const std::string& fileName, int err) {
+    throw CFileException(CFileException::accessDenied, err, fileName);
+}
+
+// A descriptor that is closed however the operation ends; Close() reports the error of a close that
+// the operation wants to check.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    int Get() const { return m_fd; }
+    bool Valid() const { return m_fd >= 0; }
+    int Close() {
+        const int fd = std::exchange(m_fd, -1);
+        return fd >= 0 ? ::close(fd) : 0;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// A file without any write bit is read-only for everyone: root bypasses the permission check of
+// the kernel, so the store honours the bits itself.
+bool IsReadOnly(const struct stat& st) {
+    return (st.st_mode & 0222) == 0;
+}
+
+// Opens an existing file the way the diary opens its day files: for reading, without sharing. The
+// exclusive advisory lock is what "without sharing" means here, so a lock held by another process is
+// a sharing violation. Non-blocking, so that a FIFO named like a day file cannot hang the window.
+FileDescriptor OpenLocked(const std::string& path, const std::string& fileName, struct stat* st) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.Valid())
+        Fail(errno, fileName);
+    struct stat own {};
+    if (::fstat(fd.Get(), &own) != 0)
+        Fail(errno, fileName);
+    if (S_ISDIR(own.st_mode))
+        Denied(fileName, EISDIR);
+    if (!S_ISREG(own.st_mode))
+        Denied(fileName, EACCES);
+    while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            Fail(errno, fileName);
+    }
+    if (st)
+        *st = own;
+    return fd;
+}
+
+bool EndsWithTxt(const std::string& s) {
+    if (s.size() < 4)
+        return false;
+    const char* e = s.data() + s.size() - 4;
+    return e[0] == '.' && (e[1] | 0x20) == 't' && (e[2] | 0x20) == 'x' && (e[3] | 0x20) == 't';
+}
+
+// The temporary file sits beside the day file, hidden, and never ends in ".txt": the information
+// panel counts every ".txt" entry, hidden ones included, and would count a save in progress.
+std::string TemporaryName(const std::string& directory, const std::string& base) {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random(
+        std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()) ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::string stem = EndsWithTxt(base) ? base.substr(0, base.size() - 4) : base;
+    std::string name = directory + "/." + stem + ".tmp";
+    for (int i = 0; i < 6; ++i)
+        name += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    return name;
+}
+
+// Creates the temporary file with mode 0666, so that the umask and any default ACL of the directory
+// give a new day file the same permissions that a plain open() would.
+std::pair<FileDescriptor, std::string> CreateTemporary(const std::string& directory, const std::string& base,
+                                                       const std::string& fileName) {
+    for (int attempt = 0;; ++attempt) {
+        std::string path = TemporaryName(directory, base);
+        FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        if (fd.Valid())
+            return {std::move(fd), std::move(path)};
+        if (errno != EEXIST || attempt == 100)
+            Fail(errno, fileName);
+    }
+}
+
+void WriteAll(int fd, const std::string& bytes, const std::string& fullPath) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno, fullPath);
+        }
+        if (n == 0)
+            Fail(EIO, fullPath);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// Removes the temporary file unless the rename has put it in place.
+class TemporaryFileGuard {
+public:
+    explicit TemporaryFileGuard(std::string path) : m_path(std::move(path)) {}
+    TemporaryFileGuard(const TemporaryFileGuard&) = delete;
+    TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+    ~TemporaryFileGuard() {
+        if (!m_committed)
+            ::unlink(m_path.c_str());
+    }
+    void Commit() { m_committed = true; }
+
+private:
+    std::string m_path;
+    bool m_committed = false;
+};
+
+} // namespace
+
+DayFileStore::DayFileStore(std::string directory) : m_directory(std::move(directory)) {}
+
+std::string DayFileStore::FullPath(const std::string& name) const {
+    if (m_directory.empty())
+        return name;
+    if (m_directory.back() == '/')
+        return m_directory + name;
+    return m_directory + "/" + name;
+}
+
+bool DayFileStore::Exists(const std::string& name) const {
+    struct stat st {};
+    return ::lstat(FullPath(name).c_str(), &st) == 0;
+}
+
+std::string DayFileStore::Load(const std::string& name) const {
+    const std::string path = FullPath(name);
+    struct stat st {};
+    FileDescriptor fd = OpenLocked(path, name, &st);
+
+    // The whole file, zero bytes included. Reading line pieces and cutting each at its first zero
+    // byte would drop text, and the save at every close would then write the loss back to disk.
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1); // +1: the end shows without a second pass
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno, path);
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    if (fd.Close() != 0)
+        Fail(errno, path);
+    return bytes;
+}
+
+void DayFileStore::Save(const std::string& name, const std::string& bytes) const {
+    const std::string path = FullPath(name);
+
+    // A day file that is a symbolic link is replaced where the link points, so the link stays.
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+
+    bool exists = true;
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            Fail(errno, name);
+        exists = false;
+    }
+    FileDescriptor oldFile; // holds the lock on the old file until the new one is in place
+    if (exists) {
+        if (S_ISDIR(st.st_mode))
+            Denied(name, EISDIR);
+        if (!S_ISREG(st.st_mode) || IsReadOnly(st))
+            Denied(name, EACCES);
+        oldFile = OpenLocked(target, name, &st);
+    }
+
+    const std::string::size_type slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    auto [temporary, temporaryPath] = CreateTemporary(directory, base, name);
+    TemporaryFileGuard guard(temporaryPath);
+    WriteAll(temporary.Get(), bytes, path);
+    if (exists) {
+        // Ownership first: changing the owner clears set-id bits that the mode then restores.
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+            (void)!::fchown(temporary.Get(), st.st_uid, st.st_gid); // only root may; others keep theirs
+        if (::fchmod(temporary.Get(), st.st_mode & 07777) != 0)
+            Fail(errno, path);
+    }
+    if (::fsync(temporary.Get()) != 0)
+        Fail(errno, path);
+    if (temporary.Close() != 0)
+        Fail(errno, path);
+    if (::rename(temporaryPath.c_str(), target.c_str()) != 0)
+        Fail(errno, path);
+    guard.Commit();
+
+    // The rename is durable only once the directory is on disk too.
+    FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid() && ::fsync(dir.Get()) != 0 && errno != EINVAL)
+        Fail(errno, path);
+}
+
+void DayFileStore::Remove(const std::string& name) const {
+    const std::string path = FullPath(name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        Fail(errno, name);
+    if (S_ISDIR(st.st_mode))
+        Denied(name, EISDIR);
+    FileDescriptor lock;
+    if (S_ISREG(st.st_mode)) {
+        if (IsReadOnly(st))
+            Denied(name, EACCES);
+        lock = OpenLocked(path, name, nullptr);
+    }
+    if (::unlink(path.c_str()) != 0)
+        Fail(errno, name);
+}
