@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake g++ clang libgtest-dev libgmock-dev libbenchmark-dev
+packages=(build-essential cmake g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-translations-l10n libgl-dev fonts-ipafont-gothic
           xvfb openbox xdotool x11-utils imagemagick desktop-file-utils appstream)
 missing=()
