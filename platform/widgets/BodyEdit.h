@@ -3,6 +3,11 @@
 // (see TextCodec): setBytes()/bytes() round-trip every byte sequence. userEdited() is raised only
 // for the user's edits (typing, deleting, cutting, pasting, undoing), never for text the program
 // sets and never for an input method's preedit.
+//
+// Lines do not wrap; the view follows the caret sideways without a horizontal scroll bar. Return
+// and Shift+Return both start a new paragraph (CR LF in the bytes); Tab moves the focus; Escape is
+// left to the parent widgets. Text that enters by typing, pasting, dropping or an input method is
+// passed through TextCodec::SanitizeInput, so what the box shows is what a save writes.
 #include <QPlainTextEdit>
 
 #include <cstddef>
@@ -19,4 +24,17 @@ public:
 
 signals:
     void userEdited();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void onTextChanged();
+
+    bool m_settingText = false;
+    bool m_inInputMethodEvent = false;
+    bool m_changedDuringInputMethodEvent = false;
 };

@@ -3,6 +3,9 @@
 // today marked, weeks starting as the Japanese locale says, no week numbers. Only explicit picks
 // (a click on a day, the today link, a keyboard move of the selection) raise picked(); scrolling
 // to another month and a selection set by the program do not.
+//
+// Enter, Return and Escape pressed while the calendar has the focus are not used by it: they go on
+// to the parent widgets as ignored key presses, so the dialog's keyPressEvent receives them.
 #include <QDate>
 #include <QWidget>
 
@@ -12,16 +15,29 @@ class MonthCalendar : public QWidget {
     Q_OBJECT
 public:
     explicit MonthCalendar(QWidget* parent = nullptr);
+    ~MonthCalendar() override;
 
     QDate selectedDate() const;
     void setSelectedDate(QDate date); // the program's own selection: no picked()
 
     QCalendarWidget* calendarWidget() const;
+    QWidget* todayLink() const;
+
+public slots:
+    // Moves the today mark and the link to Clock::today() when the date has changed.
+    void refreshToday();
 
 signals:
     void picked(QDate date);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void pickToday();
+    void onSelectionChanged();
+    bool deliverKeyToGrid(QEvent* event);
+
     struct Parts;
     Parts* m_parts;
 };

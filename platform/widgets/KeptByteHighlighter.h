@@ -1,0 +1,17 @@
+#pragma once
+// Gives the characters that stand for kept bytes (see TextCodec) a format of their own, so that a
+// byte that is no character of the code page shows as a coloured cell instead of vanishing.
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+
+class KeptByteHighlighter : public QSyntaxHighlighter {
+    Q_OBJECT
+public:
+    explicit KeptByteHighlighter(QTextDocument* document);
+
+protected:
+    void highlightBlock(const QString& text) override;
+
+private:
+    QTextCharFormat m_format;
+};

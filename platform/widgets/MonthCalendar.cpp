@@ -1,0 +1,195 @@
+#include "MonthCalendar.h"
+
+#include "Clock.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QLocale& japaneseLocale() {
+    static const QLocale locale(QLocale::Japanese, QLocale::Japan);
+    return locale;
+}
+
+QString todayLinkText(QDate today) {
+    return QStringLiteral("今日: %1").arg(today.toString(QStringLiteral("yyyy/MM/dd")));
+}
+
+QTextCharFormat todayFormat() {
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Bold);
+    format.setForeground(QColor(0xC0, 0x00, 0x00));
+    format.setBackground(QColor(0xFF, 0xE0, 0xE0));
+    return format;
+}
+
+bool isKeyTheDialogUses(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+constexpr int kTodayCheckIntervalMs = 60 * 1000;
+
+} // namespace
+
+struct MonthCalendar::Parts {
+    QCalendarWidget* calendar = nullptr;
+    QAbstractItemView* grid = nullptr; // the day grid; it holds the keyboard focus
+    QLabel* todayLink = nullptr;
+    QDate markedToday;
+    // True only while a key press is being handled by the day grid: a selection change then is
+    // the user's keyboard pick, while other changes (month scrolling, the program) are not.
+    bool keyBeingDelivered = false;
+};
+
+MonthCalendar::MonthCalendar(QWidget* parent) : QWidget(parent), m_parts(new Parts) {
+    setLocale(japaneseLocale());
+    setAccessibleName(QStringLiteral("カレンダー"));
+
+    auto* calendar = new QCalendarWidget(this);
+    m_parts->calendar = calendar;
+    calendar->setLocale(japaneseLocale());
+    calendar->setFirstDayOfWeek(japaneseLocale().firstDayOfWeek());
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    calendar->setDateEditEnabled(false);
+    calendar->setSelectionMode(QCalendarWidget::SingleSelection);
+    calendar->setGridVisible(false);
+    calendar->setAccessibleName(QStringLiteral("月カレンダー"));
+    QTextCharFormat saturday = calendar->weekdayTextFormat(Qt::Saturday);
+    saturday.setForeground(QColor(0x00, 0x40, 0xC0)); // Saturdays are blue on Japanese calendars
+    calendar->setWeekdayTextFormat(Qt::Saturday, saturday);
+    calendar->setSelectedDate(Clock::today());
+
+    m_parts->grid = calendar->findChild<QAbstractItemView*>();
+    if (m_parts->grid)
+        m_parts->grid->installEventFilter(this);
+
+    auto* link = new QLabel(this);
+    m_parts->todayLink = link;
+    link->setCursor(Qt::PointingHandCursor);
+    link->setTextFormat(Qt::PlainText);
+    link->installEventFilter(this);
+    QFont linkFont = link->font();
+    linkFont.setBold(true);
+    link->setFont(linkFont);
+
+    auto* linkRow = new QHBoxLayout;
+    linkRow->setContentsMargins(4, 0, 0, 0);
+    linkRow->addWidget(link);
+    linkRow->addStretch(1);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(calendar, 1);
+    column->addLayout(linkRow);
+
+    connect(calendar, &QCalendarWidget::clicked, this, [this](QDate date) { emit picked(date); });
+    connect(calendar, &QCalendarWidget::selectionChanged, this, &MonthCalendar::onSelectionChanged);
+
+    refreshToday();
+
+    // The program may run past midnight: the mark and the link follow the date.
+    auto* todayTimer = new QTimer(this);
+    todayTimer->setInterval(kTodayCheckIntervalMs);
+    connect(todayTimer, &QTimer::timeout, this, &MonthCalendar::refreshToday);
+    todayTimer->start();
+}
+
+MonthCalendar::~MonthCalendar() {
+    delete m_parts;
+}
+
+QDate MonthCalendar::selectedDate() const {
+    return m_parts->calendar->selectedDate();
+}
+
+void MonthCalendar::setSelectedDate(QDate date) {
+    if (!date.isValid())
+        return;
+    // A handler of picked() may set the selection back while a key is still being delivered.
+    const bool keyBeingDelivered = m_parts->keyBeingDelivered;
+    m_parts->keyBeingDelivered = false;
+    m_parts->calendar->setSelectedDate(date);
+    m_parts->calendar->setCurrentPage(date.year(), date.month());
+    m_parts->keyBeingDelivered = keyBeingDelivered;
+}
+
+QCalendarWidget* MonthCalendar::calendarWidget() const {
+    return m_parts->calendar;
+}
+
+QWidget* MonthCalendar::todayLink() const {
+    return m_parts->todayLink;
+}
+
+void MonthCalendar::refreshToday() {
+    const QDate today = Clock::today();
+    if (today == m_parts->markedToday)
+        return;
+    if (m_parts->markedToday.isValid())
+        m_parts->calendar->setDateTextFormat(m_parts->markedToday, QTextCharFormat());
+    m_parts->calendar->setDateTextFormat(today, todayFormat());
+    m_parts->markedToday = today;
+    m_parts->todayLink->setText(todayLinkText(today));
+    m_parts->todayLink->setAccessibleName(todayLinkText(today));
+}
+
+void MonthCalendar::pickToday() {
+    refreshToday();
+    const QDate today = Clock::today();
+    setSelectedDate(today);
+    emit picked(today);
+}
+
+void MonthCalendar::onSelectionChanged() {
+    if (!m_parts->keyBeingDelivered)
+        return;
+    // One pick per key press, even if a handler of picked() moves the selection again.
+    m_parts->keyBeingDelivered = false;
+    emit picked(selectedDate());
+}
+
+bool MonthCalendar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_parts->todayLink && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            m_parts->todayLink->rect().contains(mouse->position().toPoint())) {
+            pickToday();
+            return true;
+        }
+    }
+    if (watched == m_parts->grid && event->type() == QEvent::KeyPress)
+        return deliverKeyToGrid(event);
+    return QWidget::eventFilter(watched, event);
+}
+
+// The day grid would take Enter for itself and sometimes Escape; the dialog needs both, so they
+// are left ignored and the application passes them on to the parent widgets. Every other key is
+// handed to the grid here, so that a selection change during its handling is known to be a
+// keyboard pick. Returning true with the event's accepted state as the grid left it keeps the
+// usual propagation of keys that the grid ignores.
+bool MonthCalendar::deliverKeyToGrid(QEvent* event) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (isKeyTheDialogUses(key->key())) {
+        key->ignore();
+        return true;
+    }
+    // A handler of picked() may close the window and destroy this control meanwhile.
+    const QPointer<MonthCalendar> alive(this);
+    m_parts->keyBeingDelivered = true;
+    static_cast<QObject*>(m_parts->grid)->event(event);
+    if (alive)
+        m_parts->keyBeingDelivered = false;
+    return true;
+}

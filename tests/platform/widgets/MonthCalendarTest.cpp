@@ -1,0 +1,187 @@
+#include "MonthCalendar.h"
+#include "Clock.h"
+#include "KeyRecorder.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCharFormat>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QDate kToday(2011, 9, 5); // a Monday; 1 September 2011 is a Thursday
+
+class MonthCalendarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setTodayForTests(kToday);
+        parent = std::make_unique<KeyRecorder>();
+        parent->setFont(QFont(QStringLiteral("IPAPGothic"), 9));
+        calendar = new MonthCalendar(parent.get());
+        // The template's 93 x 123 dialog units with a 9-point Japanese font at 96 dpi.
+        calendar->setGeometry(0, 0, 186, 246);
+        parent->resize(200, 260);
+        parent->show();
+        spy = std::make_unique<QSignalSpy>(calendar, &MonthCalendar::picked);
+    }
+    void TearDown() override {
+        spy.reset();
+        parent.reset();
+        Clock::setTodayForTests(std::nullopt);
+    }
+
+    QAbstractItemView* grid() const { return calendar->calendarWidget()->findChild<QAbstractItemView*>(); }
+
+    // The grid cell of a date while the calendar shows the month of `shown`: row 0 holds the day
+    // names; a month that begins on the first column is preceded by a whole week of the month before.
+    QModelIndex cellOf(QDate date, QDate shown) const {
+        const QDate first(shown.year(), shown.month(), 1);
+        int offset = first.dayOfWeek() % 7; // Sunday is the first column
+        if (offset == 0)
+            offset = 7;
+        const auto position = static_cast<int>(offset + first.daysTo(date));
+        const QModelIndex index = grid()->model()->index(1 + position / 7, position % 7);
+        EXPECT_EQ(index.data().toString(), QString::number(date.day()));
+        return index;
+    }
+
+    void clickDay(QDate date, QDate shown) const {
+        const QRect cell = grid()->visualRect(cellOf(date, shown));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    QDate pickedAt(int i) const { return (*spy)[i][0].toDate(); }
+
+    std::unique_ptr<KeyRecorder> parent;
+    MonthCalendar* calendar = nullptr;
+    std::unique_ptr<QSignalSpy> spy;
+};
+
+TEST_F(MonthCalendarTest, StartsOnTodayWithJapaneseWeeksAndTheTodayLink) {
+    EXPECT_EQ(calendar->selectedDate(), kToday);
+    QCalendarWidget* widget = calendar->calendarWidget();
+    EXPECT_EQ(widget->monthShown(), 9);
+    EXPECT_EQ(widget->firstDayOfWeek(), Qt::Sunday);
+    EXPECT_EQ(widget->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+    EXPECT_FALSE(widget->isDateEditEnabled());
+    EXPECT_EQ(grid()->model()->index(0, 0).data().toString(), QStringLiteral("日"));
+    EXPECT_EQ(static_cast<QLabel*>(calendar->todayLink())->text(), QStringLiteral("今日: 2011/09/05"));
+    EXPECT_EQ(widget->dateTextFormat(kToday).fontWeight(), QFont::Bold);
+    EXPECT_EQ(spy->count(), 0);
+}
+
+TEST_F(MonthCalendarTest, FitsTheTemplateRectangle) {
+    const QSize needed = calendar->minimumSizeHint();
+    EXPECT_LE(needed.width(), 186);
+    EXPECT_LE(needed.height(), 246);
+    const QRect link = calendar->todayLink()->geometry();
+    EXPECT_LE(link.bottom(), 245);
+    EXPECT_GE(link.top(), calendar->calendarWidget()->geometry().bottom());
+}
+
+TEST_F(MonthCalendarTest, ClickOnADayIsOnePick) {
+    clickDay(QDate(2011, 9, 20), kToday);
+    ASSERT_EQ(spy->count(), 1);
+    EXPECT_EQ(pickedAt(0), QDate(2011, 9, 20));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2011, 9, 20));
+}
+
+TEST_F(MonthCalendarTest, ClickOnTheSelectedDayIsAPickToo) {
+    clickDay(kToday, kToday);
+    ASSERT_EQ(spy->count(), 1);
+    EXPECT_EQ(pickedAt(0), kToday);
+}
+
+TEST_F(MonthCalendarTest, ClickOnAGreyedDayOfTheMonthBeforeIsAPick) {
+    clickDay(QDate(2011, 8, 28), kToday);
+    ASSERT_EQ(spy->count(), 1);
+    EXPECT_EQ(pickedAt(0), QDate(2011, 8, 28));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2011, 8, 28));
+    EXPECT_EQ(calendar->calendarWidget()->monthShown(), 8);
+}
+
+TEST_F(MonthCalendarTest, TodayLinkPicksTodayAndShowsItsMonth) {
+    calendar->setSelectedDate(QDate(2012, 2, 29));
+    QTest::mouseClick(calendar->todayLink(), Qt::LeftButton, {}, calendar->todayLink()->rect().center());
+    ASSERT_EQ(spy->count(), 1);
+    EXPECT_EQ(pickedAt(0), kToday);
+    EXPECT_EQ(calendar->selectedDate(), kToday);
+    EXPECT_EQ(calendar->calendarWidget()->yearShown(), 2011);
+    EXPECT_EQ(calendar->calendarWidget()->monthShown(), 9);
+}
+
+TEST_F(MonthCalendarTest, EachKeyboardMoveIsOnePick) {
+    QTest::keyClick(grid(), Qt::Key_Right);
+    QTest::keyClick(grid(), Qt::Key_Down);
+    QTest::keyClick(grid(), Qt::Key_PageDown);
+    ASSERT_EQ(spy->count(), 3);
+    EXPECT_EQ(pickedAt(0), QDate(2011, 9, 6));
+    EXPECT_EQ(pickedAt(1), QDate(2011, 9, 13));
+    EXPECT_EQ(pickedAt(2), QDate(2011, 10, 13));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2011, 10, 13));
+}
+
+TEST_F(MonthCalendarTest, SelectionSetByAPickHandlerRaisesNoSecondPick) {
+    QObject::connect(calendar, &MonthCalendar::picked, calendar,
+                     [this](QDate) { calendar->setSelectedDate(kToday); });
+    QTest::keyClick(grid(), Qt::Key_Left);
+    ASSERT_EQ(spy->count(), 1);
+    EXPECT_EQ(pickedAt(0), QDate(2011, 9, 4));
+    EXPECT_EQ(calendar->selectedDate(), kToday);
+}
+
+TEST_F(MonthCalendarTest, ScrollingMonthsAndProgramSelectionsAreNoPicks) {
+    QTest::mouseClick(
+        calendar->calendarWidget()->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")),
+        Qt::LeftButton);
+    EXPECT_EQ(calendar->calendarWidget()->monthShown(), 10);
+    QTest::mouseClick(
+        calendar->calendarWidget()->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")),
+        Qt::LeftButton);
+    QTest::mouseClick(
+        calendar->calendarWidget()->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")),
+        Qt::LeftButton);
+    EXPECT_EQ(calendar->calendarWidget()->monthShown(), 8);
+
+    const QPointF centre = grid()->viewport()->rect().center();
+    QWheelEvent wheel(centre, grid()->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid()->viewport(), &wheel);
+    EXPECT_EQ(calendar->calendarWidget()->monthShown(), 9);
+
+    calendar->setSelectedDate(QDate(2011, 12, 24));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2011, 12, 24));
+    EXPECT_EQ(calendar->calendarWidget()->monthShown(), 12);
+    EXPECT_EQ(spy->count(), 0);
+}
+
+TEST_F(MonthCalendarTest, EnterReturnAndEscapeGoOnToTheParent) {
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Return);
+    QTest::keyClick(grid(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    EXPECT_EQ(parent->keys, (std::vector<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}));
+    EXPECT_EQ(spy->count(), 0);
+    EXPECT_EQ(calendar->selectedDate(), kToday);
+}
+
+TEST_F(MonthCalendarTest, TodayMarkAndLinkFollowTheDate) {
+    const QDate tomorrow = kToday.addDays(1);
+    Clock::setTodayForTests(tomorrow);
+    calendar->refreshToday();
+    EXPECT_EQ(static_cast<QLabel*>(calendar->todayLink())->text(), QStringLiteral("今日: 2011/09/06"));
+    EXPECT_EQ(calendar->calendarWidget()->dateTextFormat(tomorrow).fontWeight(), QFont::Bold);
+    EXPECT_NE(calendar->calendarWidget()->dateTextFormat(kToday).fontWeight(), QFont::Bold);
+    EXPECT_EQ(calendar->selectedDate(), kToday);
+    EXPECT_EQ(spy->count(), 0);
+}
+
+} // namespace
