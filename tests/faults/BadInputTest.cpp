@@ -3,6 +3,7 @@
 #include "DayFileStore.h"
 #include "InfoPanel.h"
 #include "ProfileFile.h"
+#include "SmallTmpfs.h"
 #include "TempDir.h"
 #include "TextCodec.h"
 
@@ -104,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, BadSettingsFile,
                          [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
 
 TEST(BadDirectory, TwoHundredThousandEntriesAreCounted) {
-    TempDir dir;
+    // Creating this many files on a journalling disk takes half a minute; a tmpfs takes seconds.
+    SmallTmpfs fs("128m");
+    TempDir fallback;
+    const TempDir& dir = fs.mounted() ? fs.dir() : fallback;
     for (int i = 0; i < 200000; ++i) {
         const std::string name = dir.file(std::to_string(i) + (i % 2 ? ".txt" : ".dat"));
         const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
