@@ -5,6 +5,7 @@
 //   - loading and saving a 50 MB day file against plain read() and write().
 #include "DayFileStore.h"
 #include "InfoPanel.h"
+#include "LargeBuffer.h"
 #include "TextCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -195,26 +196,54 @@ void BM_Load(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * JapaneseBytes().size()));
 }
 
-// Plain read() of the same file into a string sized from fstat, as any whole-file reader does.
+// Reads a whole file with plain open(), read() and close() into `bytes`, which is already sized.
+std::size_t ReadPlain(const std::string& path, char* bytes, std::size_t size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, bytes + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return done;
+}
+
+// Like with like: a plain read() into a fresh buffer sized and advised the way Load sizes its own,
+// so that the difference is what Load adds (lock, checks), not how memory is obtained.
 void BM_PlainRead(benchmark::State& state) {
-    const std::string dir = FileDirectory();
-    const std::string path = dir + "/110905.txt";
+    const std::string path = FileDirectory() + "/110905.txt";
     WritePlain(path, JapaneseBytes(), false);
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        ::fstat(fd, &st);
-        std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
+        std::string bytes;
+        ResizeForOverwrite(bytes, JapaneseBytes().size() + 1);
+        bytes.resize(ReadPlain(path, bytes.data(), bytes.size()));
         benchmark::DoNotOptimize(bytes);
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * JapaneseBytes().size()));
+}
+
+// For information: a plain read() into a fresh std::string that is sized without huge-page advice
+// (every 4 KiB of the buffer is a page fault), and one into a buffer reused across the loop (no
+// buffer cost at all).
+void BM_PlainReadFreshString(benchmark::State& state) {
+    const std::string path = FileDirectory() + "/110905.txt";
+    WritePlain(path, JapaneseBytes(), false);
+    for (auto _ : state) {
+        std::string bytes(JapaneseBytes().size() + 1, '\0');
+        bytes.resize(ReadPlain(path, bytes.data(), bytes.size()));
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * JapaneseBytes().size()));
+}
+
+void BM_PlainReadReusedBuffer(benchmark::State& state) {
+    const std::string path = FileDirectory() + "/110905.txt";
+    WritePlain(path, JapaneseBytes(), false);
+    std::vector<char> buffer(JapaneseBytes().size() + 1, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadPlain(path, buffer.data(), buffer.size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * JapaneseBytes().size()));
 }
 
@@ -254,39 +283,51 @@ BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IconvEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadFreshString)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadReusedBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWriteNoFsync)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's time (the median when repeated) for the ratios.
+// Prints as usual and keeps each benchmark's real and CPU time (the median when repeated) for the
+// ratios. The machine is shared, so CPU time is the fair figure for work that never waits (counting,
+// the codec) and real time the one for work that waits on the disk (load, save).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
-            if (run.run_type == Run::RT_Iteration && !m_times.count(run.run_name.str()))
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.str();
+            if ((run.run_type == Run::RT_Iteration && !m_times.count(name)) ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
+                m_times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
     // target 0: for information, no target.
-    void PrintRatio(const std::string& ours, const std::string& bare, double target) const {
+    void PrintRatio(const std::string& ours, const std::string& bare, bool byCpu, double target) const {
         const auto a = m_times.find(ours);
         const auto b = m_times.find(bare);
-        if (a == m_times.end() || b == m_times.end() || b->second <= 0)
+        if (a == m_times.end() || b == m_times.end() || b->second.real <= 0 || b->second.cpu <= 0)
             return;
-        const double ratio = a->second / b->second;
-        std::printf("%-24s / %-24s = %5.2f", ours.c_str(), bare.c_str(), ratio);
+        const double real = a->second.real / b->second.real;
+        const double cpu = a->second.cpu / b->second.cpu;
+        const double judged = byCpu ? cpu : real;
+        std::printf("%-24s / %-24s real %5.2f  cpu %5.2f", ours.c_str(), bare.c_str(), real, cpu);
         if (target > 0)
-            std::printf("  (target <= %.1f) %s", target, ratio <= target ? "ok" : "MISSED");
+            std::printf("  %s %.2f <= %.1f %s", byCpu ? "cpu" : "real", judged, target,
+                        judged <= target ? "ok" : "MISSED");
         std::printf("\n");
     }
 
 private:
-    std::map<std::string, double> m_times;
+    struct Times {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, Times> m_times;
 };
 
 } // namespace
@@ -300,12 +341,15 @@ int main(int argc, char** argv) {
 
     std::printf("\nRatios (store / bare):\n");
     for (const char* n : {"1000", "10000", "100000"})
-        reporter.PrintRatio(std::string("BM_CountDayFiles/") + n, std::string("BM_BareReaddir/") + n, 1.3);
-    reporter.PrintRatio("BM_Decode", "BM_IconvDecode", 1.5);
-    reporter.PrintRatio("BM_Encode", "BM_IconvEncode", 1.5);
-    reporter.PrintRatio("BM_Load", "BM_PlainRead", 1.5);
-    reporter.PrintRatio("BM_Save", "BM_PlainWriteFsync", 1.5);
-    reporter.PrintRatio("BM_PlainWriteFsync", "BM_PlainWriteNoFsync", 0);
+        reporter.PrintRatio(std::string("BM_CountDayFiles/") + n, std::string("BM_BareReaddir/") + n, true,
+                            1.3);
+    reporter.PrintRatio("BM_Decode", "BM_IconvDecode", true, 1.5);
+    reporter.PrintRatio("BM_Encode", "BM_IconvEncode", true, 1.5);
+    reporter.PrintRatio("BM_Load", "BM_PlainRead", false, 1.5);
+    reporter.PrintRatio("BM_Load", "BM_PlainReadFreshString", false, 0);
+    reporter.PrintRatio("BM_Load", "BM_PlainReadReusedBuffer", false, 0);
+    reporter.PrintRatio("BM_Save", "BM_PlainWriteFsync", false, 1.5);
+    reporter.PrintRatio("BM_PlainWriteFsync", "BM_PlainWriteNoFsync", false, 0);
 
     std::error_code ignored;
     std::filesystem::remove_all(ScratchDirectory(), ignored);

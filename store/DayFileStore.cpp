@@ -1,6 +1,7 @@
 #include "DayFileStore.h"
 
 #include "FileException.h"
+#include "LargeBuffer.h"
 
 #include <cerrno>
 #include <chrono>
@@ -175,7 +176,7 @@ std::string DayFileStore::Load(const std::string& name) const {
     // The whole file, zero bytes included. Reading line pieces and cutting each at its first zero
     // byte would drop text, and the save at every close would then write the loss back to disk.
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1); // +1: the end shows without a second pass
+    ResizeForOverwrite(bytes, static_cast<std::size_t>(st.st_size) + 1); // +1: the end shows at once
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size())

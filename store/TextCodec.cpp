@@ -1,5 +1,7 @@
 #include "TextCodec.h"
 
+#include "LargeBuffer.h"
+
 #include <array>
 #include <cstdint>
 #include <iconv.h>
@@ -187,7 +189,8 @@ namespace TextCodec {
 
 std::u16string Decode(std::string_view bytes) {
     const Tables& t = GetTables();
-    std::u16string text(bytes.size(), u'\0');
+    std::u16string text;
+    ResizeForOverwrite(text, bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     char16_t* end = DecodeInto(t, p, p + bytes.size(), text.data());
     text.resize(static_cast<std::size_t>(end - text.data()));
@@ -196,7 +199,8 @@ std::u16string Decode(std::string_view bytes) {
 
 std::string Encode(std::u16string_view text) {
     const Tables& t = GetTables();
-    std::string bytes(text.size() * 2, '\0');
+    std::string bytes;
+    ResizeForOverwrite(bytes, text.size() * 2);
     char* out = bytes.data();
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
