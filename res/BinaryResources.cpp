@@ -18,6 +18,10 @@ std::vector<std::string_view> Resources::IconImages(int groupId) {
     }
 }
 
-std::string_view Resources::Manifest() { return EmbeddedData::Manifest(); }
+std::string_view Resources::Manifest() {
+    return EmbeddedData::Manifest();
+}
 
-std::string_view Resources::VersionBlock() { return EmbeddedData::VersionBlock(); }
+std::string_view Resources::VersionBlock() {
+    return EmbeddedData::VersionBlock();
+}

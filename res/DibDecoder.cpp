@@ -102,7 +102,8 @@ std::optional<Resources::Pixels> decodeColours(std::string_view dib, const Layou
                 }
                 colour = U32(dib, l.paletteOffset + 4 * index) & 0xFFFFFF;
             } else {
-                std::uint64_t at = row + static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(l.bitCount / 8);
+                std::uint64_t at =
+                    row + static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(l.bitCount / 8);
                 colour = static_cast<std::uint32_t>(static_cast<unsigned char>(dib[at])) |
                          static_cast<std::uint32_t>(static_cast<unsigned char>(dib[at + 1])) << 8 |
                          static_cast<std::uint32_t>(static_cast<unsigned char>(dib[at + 2])) << 16;

@@ -4,7 +4,7 @@
 
 namespace EmbeddedData {
 
-std::string_view BannerDib();     // banner.dib: IDB_BANNER
+std::string_view BannerDib();      // banner.dib: IDB_BANNER
 std::string_view MainframeIcons(); // mainframe.ico: IDR_MAINFRAME
 std::string_view DiaryIcons();     // diary.ico: IDI_DIARY
 std::string_view Manifest();       // manifest.xml

@@ -15,6 +15,8 @@ inline std::uint32_t U32(std::string_view b, std::size_t at) {
     return static_cast<std::uint32_t>(U16(b, at)) | static_cast<std::uint32_t>(U16(b, at + 2)) << 16;
 }
 
-inline std::int32_t I32(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
+inline std::int32_t I32(std::string_view b, std::size_t at) {
+    return static_cast<std::int32_t>(U32(b, at));
+}
 
 } // namespace LittleEndian

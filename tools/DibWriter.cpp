@@ -56,7 +56,8 @@ void writeColourRows(ByteWriter& w, int width, int height, const IndexedPicture&
 
 std::string WriteDib8(int width, int height, const IndexedPicture& picture) {
     ByteWriter w;
-    writeHeader(w, width, height, static_cast<std::uint32_t>(stride(width, 8) * static_cast<std::size_t>(height)));
+    writeHeader(w, width, height,
+                static_cast<std::uint32_t>(stride(width, 8) * static_cast<std::size_t>(height)));
     writePalette(w, picture);
     writeColourRows(w, width, height, picture);
     return w.bytes();

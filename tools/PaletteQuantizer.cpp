@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::size_t kPaletteSize = 256;
 
-int channel(std::uint32_t c, int which) { return static_cast<int>((c >> (16 - 8 * which)) & 0xFF); }
+int channel(std::uint32_t c, int which) {
+    return static_cast<int>((c >> (16 - 8 * which)) & 0xFF);
+}
 
 struct Weighted {
     std::uint32_t colour;
@@ -89,7 +91,8 @@ std::vector<std::uint32_t> medianCut(std::vector<Weighted> colours, std::size_t 
                 break;
             }
         }
-        Box upper{std::vector<Weighted>(it->colours.begin() + static_cast<std::ptrdiff_t>(cut), it->colours.end())};
+        Box upper{
+            std::vector<Weighted>(it->colours.begin() + static_cast<std::ptrdiff_t>(cut), it->colours.end())};
         it->colours.resize(cut);
         all.push_back(std::move(upper));
     }

@@ -15,8 +15,8 @@ inline const QColor kCoverBlue{0x17, 0x24, 0x5C};
 // Loads the Japanese Gothic face that the pictures are set in; false when it cannot be found.
 bool LoadFont();
 
-QImage Banner();                    // 413 x 72, opaque
-QImage MainframeIcon(int size);     // a white square in a blue frame holding ひ
-QImage DiaryIcon(int size);         // an open book, white pages on a dark blue cover
+QImage Banner();                // 413 x 72, opaque
+QImage MainframeIcon(int size); // a white square in a blue frame holding ひ
+QImage DiaryIcon(int size);     // an open book, white pages on a dark blue cover
 
 } // namespace Pictures

@@ -6,9 +6,9 @@
 #include <vector>
 
 struct VersionInfo {
-    std::uint16_t version[4];           // major, minor, patch, build
-    std::uint16_t language;             // e.g. 0x0411
-    std::uint16_t codePage;             // e.g. 1200 (UTF-16)
+    std::uint16_t version[4];                                       // major, minor, patch, build
+    std::uint16_t language;                                         // e.g. 0x0411
+    std::uint16_t codePage;                                         // e.g. 1200 (UTF-16)
     std::vector<std::pair<std::u16string, std::u16string>> strings; // key, value, in table order
 };
 

@@ -31,7 +31,9 @@ void writeFile(const QString& path, const std::string& bytes) {
     std::printf("%8zu  %s\n", bytes.size(), qPrintable(path));
 }
 
-std::uint32_t rgbOf(const QColor& c) { return static_cast<std::uint32_t>(c.rgb()) & 0xFFFFFF; }
+std::uint32_t rgbOf(const QColor& c) {
+    return static_cast<std::uint32_t>(c.rgb()) & 0xFFFFFF;
+}
 
 // An icon pixel counts as covered from half opacity on; the covered ones keep their own colour.
 struct MaskedPicture {
@@ -57,11 +59,13 @@ MaskedPicture toIconPixels(const QImage& drawn, const std::vector<std::uint32_t>
     return {QuantizePicture(rgb, withBlack), std::move(transparent)};
 }
 
-QImage previewOf(int w, int h, const IndexedPicture& picture, const std::vector<bool>* transparent, int zoom) {
+QImage previewOf(int w, int h, const IndexedPicture& picture, const std::vector<bool>* transparent,
+                 int zoom) {
     QImage image(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+            std::size_t i =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
             bool clear = transparent != nullptr && (*transparent)[i];
             image.setPixel(x, y, clear ? 0u : (0xFF000000u | picture.palette[picture.indices[i]]));
         }
@@ -164,9 +168,11 @@ int main(int argc, char** argv) {
         }
         IndexedPicture bannerIndexed =
             QuantizePicture(rgb, {rgbOf(Pictures::kBannerGround), rgbOf(Pictures::kBannerLetters)});
-        writeFile(data + QStringLiteral("banner.dib"), WriteDib8(banner.width(), banner.height(), bannerIndexed));
+        writeFile(data + QStringLiteral("banner.dib"),
+                  WriteDib8(banner.width(), banner.height(), bannerIndexed));
         if (!preview.isEmpty()) {
-            previewOf(banner.width(), banner.height(), bannerIndexed, nullptr, 2).save(preview + "/banner.png");
+            previewOf(banner.width(), banner.height(), bannerIndexed, nullptr, 2)
+                .save(preview + "/banner.png");
         }
 
         writeFile(data + QStringLiteral("mainframe.ico"),
@@ -179,7 +185,8 @@ int main(int argc, char** argv) {
         writeFile(data + QStringLiteral("version.bin"), versionBlock());
 
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            QString path = QStringLiteral("%1/res/linux/icons/hicolor/%2x%2/apps/hiyomicho.png").arg(root).arg(size);
+            QString path =
+                QStringLiteral("%1/res/linux/icons/hicolor/%2x%2/apps/hiyomicho.png").arg(root).arg(size);
             QDir().mkpath(QFileInfo(path).absolutePath());
             if (!Pictures::MainframeIcon(size).save(path, "PNG")) {
                 throw std::runtime_error("cannot write " + path.toStdString());

@@ -19,7 +19,8 @@ std::uint32_t u32(std::string_view b, std::size_t at) {
     return v;
 }
 std::uint16_t u16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
 // --- manifest ---
@@ -71,8 +72,9 @@ TEST(Manifest, AsksForCommonControlsSixAndNothingElse) {
     std::vector<Element> e = elementsOf(std::string(Resources::Manifest()));
     ASSERT_EQ(e.size(), 5u);
     EXPECT_EQ(e[0].name, "assembly");
-    EXPECT_EQ(e[0].attributes, (std::map<std::string, std::string>{
-                                   {"xmlns", "urn:schemas-microsoft-com:asm.v1"}, {"manifestVersion", "1.0"}}));
+    EXPECT_EQ(e[0].attributes,
+              (std::map<std::string, std::string>{{"xmlns", "urn:schemas-microsoft-com:asm.v1"},
+                                                  {"manifestVersion", "1.0"}}));
     EXPECT_EQ(e[1].name, "description");
     EXPECT_TRUE(e[1].attributes.empty());
     EXPECT_NE(Resources::Manifest().find("<description></description>"), std::string_view::npos);
@@ -102,10 +104,17 @@ TEST(BannerBitmap, HeaderAsDeclared) {
         std::uint32_t value;
     };
     const Field fields[] = {
-        {"header size", 0, 4, 40},   {"width", 4, 4, 413},      {"height, bottom-up", 8, 4, 72},
-        {"planes", 12, 2, 1},        {"bits per pixel", 14, 2, 8}, {"compression", 16, 4, 0},
-        {"image size", 20, 4, 29952}, {"x resolution", 24, 4, 0}, {"y resolution", 28, 4, 0},
-        {"colours used: all", 32, 4, 0}, {"colours important: all", 36, 4, 0},
+        {"header size", 0, 4, 40},
+        {"width", 4, 4, 413},
+        {"height, bottom-up", 8, 4, 72},
+        {"planes", 12, 2, 1},
+        {"bits per pixel", 14, 2, 8},
+        {"compression", 16, 4, 0},
+        {"image size", 20, 4, 29952},
+        {"x resolution", 24, 4, 0},
+        {"y resolution", 28, 4, 0},
+        {"colours used: all", 32, 4, 0},
+        {"colours important: all", 36, 4, 0},
     };
     for (const Field& f : fields) {
         EXPECT_EQ(f.bytes == 4 ? u32(dib, f.offset) : u16(dib, f.offset), f.value) << f.name;
@@ -155,10 +164,11 @@ TEST_P(IconGroup, ImagesInDirectoryOrderWithTheirSizesAndHeaders) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, IconGroup,
-                         ::testing::Values(IconGroupCase{"mainframe", IDR_MAINFRAME, {48, 32, 16}, {3752, 2216, 1384}},
-                                           IconGroupCase{"diary", IDI_DIARY, {16, 32}, {1384, 2216}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Groups, IconGroup,
+    ::testing::Values(IconGroupCase{"mainframe", IDR_MAINFRAME, {48, 32, 16}, {3752, 2216, 1384}},
+                      IconGroupCase{"diary", IDI_DIARY, {16, 32}, {1384, 2216}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IconGroups, OtherNumbersHoldNoIcon) {
     for (int id : {0, 1, 129, IDB_BANNER, IDD_DIARY}) {

@@ -54,8 +54,8 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kW
 
 TEST(DecodeDib, BottomUpRowsComeOutTopRowFirst) {
     // Stored bottom row first: bottom = green, blue; top = red, white.
-    std::string dib = makeDib(2, 2, 8, {kRed, kGreen, kBlue, kWhite}, {{"\x01\x02"}, {std::string("\x00\x03", 2)}},
-                              {}, 4);
+    std::string dib =
+        makeDib(2, 2, 8, {kRed, kGreen, kBlue, kWhite}, {{"\x01\x02"}, {std::string("\x00\x03", 2)}}, {}, 4);
     Pixels p = DecodeDib(dib);
     ASSERT_EQ(p.width, 2);
     ASSERT_EQ(p.height, 2);
@@ -63,8 +63,8 @@ TEST(DecodeDib, BottomUpRowsComeOutTopRowFirst) {
 }
 
 TEST(DecodeDib, NegativeHeightIsTopDown) {
-    std::string dib = makeDib(2, -2, 8, {kRed, kGreen, kBlue, kWhite}, {{"\x01\x02"}, {std::string("\x00\x03", 2)}},
-                              {}, 4);
+    std::string dib =
+        makeDib(2, -2, 8, {kRed, kGreen, kBlue, kWhite}, {{"\x01\x02"}, {std::string("\x00\x03", 2)}}, {}, 4);
     Pixels p = DecodeDib(dib);
     ASSERT_EQ(p.height, 2);
     EXPECT_EQ(p.argb, (std::vector<std::uint32_t>{0xFF00FF00, 0xFF0000FF, 0xFFFF0000, 0xFFFFFFFF}));
@@ -91,8 +91,8 @@ TEST(DecodeDib, OtherDepths) {
 
 TEST(DecodeIconImage, MaskBitOneIsTransparent) {
     // 2 x 2, height doubled; mask rows bottom-up: bottom row "10", top row "01".
-    std::string im = makeDib(2, 4, 8, {kRed, kGreen, kBlue, kWhite}, {{"\x01\x02"}, {std::string("\x00\x03", 2)}},
-                             {{"\x80"}, {"\x40"}}, 4);
+    std::string im = makeDib(2, 4, 8, {kRed, kGreen, kBlue, kWhite},
+                             {{"\x01\x02"}, {std::string("\x00\x03", 2)}}, {{"\x80"}, {"\x40"}}, 4);
     Pixels p = DecodeIconImage(im);
     ASSERT_EQ(p.width, 2);
     ASSERT_EQ(p.height, 2);
@@ -121,7 +121,8 @@ TEST(DecodeDib, Banner) {
     EXPECT_LT(b - r, 80);
     EXPECT_GT(r + g + b, 3 * 60);
     EXPECT_LT(r + g + b, 3 * 190);
-    for (std::size_t corner : {std::size_t{0}, std::size_t{412}, std::size_t{71 * 413}, std::size_t{71 * 413 + 412}}) {
+    for (std::size_t corner :
+         {std::size_t{0}, std::size_t{412}, std::size_t{71 * 413}, std::size_t{71 * 413 + 412}}) {
         EXPECT_EQ(p.argb[corner], ground) << corner;
     }
     // Light letters in the middle band, none near the edges.
@@ -208,7 +209,9 @@ struct Malformed {
     void (*spoil)(std::string&);
 };
 
-std::string validImage() { return std::string(Resources::IconImages(IDI_DIARY).at(0)); } // 16 x 16
+std::string validImage() {
+    return std::string(Resources::IconImages(IDI_DIARY).at(0));
+} // 16 x 16
 
 const Malformed kMalformed[] = {
     {"empty", [](std::string& b) { b.clear(); }},
@@ -315,8 +318,12 @@ TEST(IconFileDirectory, RejectsDamagedDirectories) {
     }();
     ASSERT_EQ(IconFile::Images(file).size(), 2u);
     const Case cases[] = {
-        {"reserved_not_zero", 0, 1}, {"cursor_type", 2, 2}, {"no_images", 4, 0},
-        {"more_entries_than_bytes", 4, 3000}, {"size_past_end", 6 + 8, 0xFFFF}, {"offset_past_end", 6 + 12 + 2, 0xFFFF},
+        {"reserved_not_zero", 0, 1},
+        {"cursor_type", 2, 2},
+        {"no_images", 4, 0},
+        {"more_entries_than_bytes", 4, 3000},
+        {"size_past_end", 6 + 8, 0xFFFF},
+        {"offset_past_end", 6 + 12 + 2, 0xFFFF},
     };
     for (const Case& c : cases) {
         std::string f = file;

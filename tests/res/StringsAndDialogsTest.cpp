@@ -80,8 +80,8 @@ void expectControls(const DialogTemplate& d, const std::vector<ControlRow>& rows
     }
 }
 
-void expectFrame(const DialogTemplate& d, bool extended, std::uint32_t style, std::uint32_t exStyle, int cx, int cy,
-                 const char* caption, int charset) {
+void expectFrame(const DialogTemplate& d, bool extended, std::uint32_t style, std::uint32_t exStyle, int cx,
+                 int cy, const char* caption, int charset) {
     EXPECT_EQ(d.extended, extended);
     EXPECT_EQ(d.style, style);
     EXPECT_EQ(d.exStyle, exStyle);
@@ -104,18 +104,20 @@ TEST(DialogTemplates, Diary) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->id, IDD_DIARY);
     expectFrame(*d, true, 0x90CF0040, 0x00040000, 318, 255, "hiyomicho", 1);
-    expectControls(*d, {
-                           {ControlKind::MonthCalendar, IDC_CALENDAR, "MonthCalendar1", 7, 20, 93, 123, 0x50010000, 0x00020000},
-                           {ControlKind::Edit, IDC_BODY, "", 104, 18, 207, 230, 0x50A110C4, 0},
-                           {ControlKind::PushButton, IDC_SAVE, "保存(&S)", 50, 234, 40, 14, 0x50010000, 0},
-                           {ControlKind::Static, -1, "カレンダ：", 7, 8, 85, 8, 0x50020000, 0},
-                           {ControlKind::Static, -1, "本文：", 105, 8, 45, 8, 0x50020000, 0},
-                           {ControlKind::Static, -1, "情報：", 7, 152, 85, 10, 0x50020000, 0},
-                           {ControlKind::Static, IDC_SIZE_LABEL, "ファイルサイズ：", 10, 162, 80, 10, 0x50020000, 0},
-                           {ControlKind::Static, IDC_COUNT_LABEL, "ファイル数：", 10, 172, 80, 10, 0x50020000, 0},
-                           {ControlKind::PushButton, IDC_DELETE, "削除(&D)", 7, 234, 40, 14, 0x50010000, 0},
-                           {ControlKind::PushButton, IDC_CLEAR, "クリア", 275, 5, 35, 14, 0x50010000, 0},
-                       });
+    expectControls(
+        *d, {
+                {ControlKind::MonthCalendar, IDC_CALENDAR, "MonthCalendar1", 7, 20, 93, 123, 0x50010000,
+                 0x00020000},
+                {ControlKind::Edit, IDC_BODY, "", 104, 18, 207, 230, 0x50A110C4, 0},
+                {ControlKind::PushButton, IDC_SAVE, "保存(&S)", 50, 234, 40, 14, 0x50010000, 0},
+                {ControlKind::Static, -1, "カレンダ：", 7, 8, 85, 8, 0x50020000, 0},
+                {ControlKind::Static, -1, "本文：", 105, 8, 45, 8, 0x50020000, 0},
+                {ControlKind::Static, -1, "情報：", 7, 152, 85, 10, 0x50020000, 0},
+                {ControlKind::Static, IDC_SIZE_LABEL, "ファイルサイズ：", 10, 162, 80, 10, 0x50020000, 0},
+                {ControlKind::Static, IDC_COUNT_LABEL, "ファイル数：", 10, 172, 80, 10, 0x50020000, 0},
+                {ControlKind::PushButton, IDC_DELETE, "削除(&D)", 7, 234, 40, 14, 0x50010000, 0},
+                {ControlKind::PushButton, IDC_CLEAR, "クリア", 275, 5, 35, 14, 0x50010000, 0},
+            });
 }
 
 TEST(DialogTemplates, AboutBox) {

@@ -8,10 +8,13 @@ std::uint16_t u16(std::string_view b, std::size_t at) {
     if (at + 2 > b.size()) {
         throw std::runtime_error("field past the end at " + std::to_string(at));
     }
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
-std::size_t align4(std::size_t at) { return (at + 3) & ~std::size_t{3}; }
+std::size_t align4(std::size_t at) {
+    return (at + 3) & ~std::size_t{3};
+}
 
 void expectZeroPadding(std::string_view b, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to && i < b.size(); ++i) {
@@ -68,7 +71,8 @@ VersionNode readNode(std::string_view b, std::size_t at, std::size_t end) {
 std::u16string VersionNode::text() const {
     std::u16string s;
     for (std::size_t i = 0; i + 1 < value.size(); i += 2) {
-        auto c = static_cast<char16_t>(static_cast<unsigned char>(value[i]) | static_cast<unsigned char>(value[i + 1]) << 8);
+        auto c = static_cast<char16_t>(static_cast<unsigned char>(value[i]) |
+                                       static_cast<unsigned char>(value[i + 1]) << 8);
         s += c;
     }
     if (s.empty() || s.back() != 0) {
@@ -87,4 +91,6 @@ const VersionNode* VersionNode::child(std::u16string_view k) const {
     return nullptr;
 }
 
-VersionNode ReadVersionBlock(std::string_view block) { return readNode(block, 0, block.size()); }
+VersionNode ReadVersionBlock(std::string_view block) {
+    return readNode(block, 0, block.size());
+}

@@ -22,8 +22,8 @@ std::uint32_t u32(const std::string& b, std::size_t at) {
 TEST(VersionBlock, IsTheResourceSizeWithTheRootBlockFirstAndZerosAfter) {
     std::string_view block = Resources::VersionBlock();
     ASSERT_EQ(block.size(), 852u);
-    VersionNode root = ReadVersionBlock(block.substr(0, static_cast<unsigned char>(block[0]) |
-                                                           static_cast<unsigned char>(block[1]) << 8));
+    VersionNode root = ReadVersionBlock(
+        block.substr(0, static_cast<unsigned char>(block[0]) | static_cast<unsigned char>(block[1]) << 8));
     EXPECT_EQ(root.length, 620u);
     for (std::size_t i = root.length; i < block.size(); ++i) {
         ASSERT_EQ(block[i], '\0') << "at " << i;
@@ -107,8 +107,8 @@ TEST_F(VersionBlockContent, StringTableHoldsTheTextsInOrder) {
 TEST_F(VersionBlockContent, AboutBoxShowsTheFirstThreeNumbersOfTheBlocksVersion) {
     std::uint32_t ms = u32(root.value, 8);
     std::uint32_t ls = u32(root.value, 12);
-    std::string shown = "ひよみ帳 Version " + std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." +
-                        std::to_string(ls >> 16);
+    std::string shown = "ひよみ帳 Version " + std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) +
+                        "." + std::to_string(ls >> 16);
     const DialogTemplate* about = Resources::FindDialog(IDD_ABOUTBOX);
     ASSERT_NE(about, nullptr);
     ASSERT_EQ(about->controls.size(), 3u);
