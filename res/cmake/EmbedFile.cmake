@@ -27,11 +27,6 @@ std::string_view EmbeddedData::${FUNCTION}() {
 }
 ")
 
-# Rewriting an unchanged source would only make the build recompile it.
-if(EXISTS "${OUTPUT}")
-    file(READ "${OUTPUT}" old)
-    if(old STREQUAL text)
-        return()
-    endif()
-endif()
+# Written every time: the build runs this only when the input changed, and an output left older than
+# its input would make every build run it again.
 file(WRITE "${OUTPUT}" "${text}")
