@@ -1,0 +1,16 @@
+#include "CEdit.h"
+
+#include "BodyEdit.h"
+
+BodyEdit* CEdit::Edit() const { return qobject_cast<BodyEdit*>(GetSafeHwnd()); }
+
+void CEdit::SetText(const std::string& bytes) {
+    if (BodyEdit* edit = Edit()) {
+        edit->setBytes(bytes);
+    }
+}
+
+std::string CEdit::GetText() const {
+    const BodyEdit* edit = Edit();
+    return edit != nullptr ? edit->bytes() : std::string();
+}

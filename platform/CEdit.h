@@ -1,0 +1,16 @@
+#pragma once
+// The multi-line text box bound to a dialog's member. Its text is bytes, exactly as a day file
+// holds them.
+#include "CWnd.h"
+
+#include <string>
+
+class BodyEdit;
+
+class CEdit : public CWnd {
+public:
+    BodyEdit* Edit() const;
+    // The program's own text: raises no EN_CHANGE.
+    void SetText(const std::string& bytes);
+    std::string GetText() const;
+};

@@ -1,0 +1,10 @@
+#include "CMonthCalCtrl.h"
+
+#include "MonthCalendar.h"
+
+MonthCalendar* CMonthCalCtrl::Calendar() const { return qobject_cast<MonthCalendar*>(GetSafeHwnd()); }
+
+QDate CMonthCalCtrl::GetCurSel() const {
+    const MonthCalendar* calendar = Calendar();
+    return calendar != nullptr ? calendar->selectedDate() : QDate();
+}

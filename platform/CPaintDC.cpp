@@ -1,0 +1,12 @@
+#include "CPaintDC.h"
+
+#include "CWnd.h"
+
+CPaintDC::CPaintDC(CWnd* window) : m_painter(window != nullptr ? window->m_painter : nullptr) {
+    if (m_painter == nullptr) {
+        const QRect client = window != nullptr ? window->GetClientRect() : QRect();
+        m_scratch.emplace(client.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        m_scratchPainter.emplace(&*m_scratch);
+        m_painter = &*m_scratchPainter;
+    }
+}

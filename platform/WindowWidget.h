@@ -1,0 +1,23 @@
+#pragma once
+// The Qt widget behind a top-level window: it turns Qt's events into the window's messages.
+#include <QWidget>
+
+class CWnd;
+
+class WindowWidget : public QWidget {
+public:
+    explicit WindowWidget(CWnd& owner);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    CWnd& m_owner;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The diary window: the month calendar, the text box, the information panel and the Save, Delete
+// and Clear buttons, laid out again at every size change.
+#include "CDialog.h"
+#include "CEdit.h"
+#include "CFont.h"
+#include "CMonthCalCtrl.h"
+#include "CStatic.h"
+#include "CToolTipCtrl.h"
+
+#include <QIcon>
+
+#include <string>
+
+class CDiaryDlg : public CDialog {
+public:
+    explicit CDiaryDlg(CWnd* parent = nullptr);
+    ~CDiaryDlg() override;
+
+    static const MessageMap* ThisMessageMap();
+    const MessageMap* GetMessageMap() const override;
+
+    bool PreTranslateMessage(Message& message) override;
+
+    // The smallest outer size the user can drag the window to.
+    static constexpr int kMinTrackWidth = 500;
+    static constexpr int kMinTrackHeight = 375;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    bool OnInitDialog() override;
+
+    // Event handlers, in the order of the event table.
+    void OnSysCommand(UINT command);
+    void OnPaint();
+    QIcon OnQueryDragIcon();
+    void OnSelectDay(LRESULT* result);
+    void OnSave();
+    void OnClear();
+    void RefreshInfoPanel();
+    void OnSize(UINT type, int cx, int cy);
+    void OnGetMinMaxInfo(MinMaxInfo* info);
+    void OnDestroy();
+    bool DeleteDayFile();
+
+    CStatic m_staticCount;
+    CStatic m_staticSize;
+    CEdit m_editBody;
+    CMonthCalCtrl m_calendar;
+    CFont m_fontBody;
+    QIcon m_hIcon;
+    CToolTipCtrl m_toolTip;
+    std::string m_strDayKey;
+};
