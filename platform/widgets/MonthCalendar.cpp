@@ -70,6 +70,10 @@ MonthCalendar::MonthCalendar(QWidget* parent) : QWidget(parent), m_parts(new Par
     calendar->setWeekdayTextFormat(Qt::Saturday, saturday);
     calendar->setSelectedDate(Clock::today());
 
+    // The dialog gives the focus to this control; the day grid is what takes the keys.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(calendar);
+
     m_parts->grid = calendar->findChild<QAbstractItemView*>();
     if (m_parts->grid)
         m_parts->grid->installEventFilter(this);

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -169,6 +171,24 @@ TEST_F(BodyEditTest, DeletingAndUndoingAreEdits) {
     QTest::keyClick(edit, Qt::Key_Delete);
     EXPECT_EQ(edit->bytes(), "y");
     EXPECT_EQ(spy->count(), 3);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(edit->bytes(), "");
+    EXPECT_EQ(spy->count(), 4);
+}
+
+TEST_F(BodyEditTest, DroppedTextIsCleanedAndIsOneEdit) {
+    QMimeData data;
+    data.setText(QStringLiteral("〜\r\n"));
+    const QPoint at = edit->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &drop);
+    EXPECT_EQ(edit->bytes(), "\x81\x60\r\n");
+    EXPECT_EQ(spy->count(), 1);
 }
 
 TEST_F(BodyEditTest, PastedTextIsWhatASaveKeeps) {

@@ -163,8 +163,13 @@ TEST_F(MonthCalendarTest, ScrollingMonthsAndProgramSelectionsAreNoPicks) {
     EXPECT_EQ(spy->count(), 0);
 }
 
+TEST_F(MonthCalendarTest, FocusGivenToTheControlGoesToTheDayGrid) {
+    calendar->setFocus();
+    EXPECT_EQ(parent->focusWidget(), grid());
+}
+
 TEST_F(MonthCalendarTest, EnterReturnAndEscapeGoOnToTheParent) {
-    grid()->setFocus();
+    calendar->setFocus();
     QTest::keyClick(grid(), Qt::Key_Return);
     QTest::keyClick(grid(), Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(grid(), Qt::Key_Escape);
