@@ -150,6 +150,9 @@ public:
         else
             m_error = std::strerror(errno);
     }
+    bool MakeReadOnly() {
+        return ::mount(nullptr, m_dir.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+    }
     ~SmallFileSystem() {
         if (m_mounted)
             ::umount2(m_dir.Path().c_str(), MNT_DETACH);
@@ -183,6 +186,28 @@ TEST(DayFileStoreFullDiskTest, SaveLargerThanTheSpaceLeftIsDiskFullAndKeepsTheOl
     // Space is back once the failed save is gone: a save that fits still works.
     store.Save("110905.txt", "fits");
     EXPECT_EQ(ReadBytes(fs.Dir().File("110905.txt")), "fits");
+}
+
+TEST(DayFileStoreReadOnlyFileSystemTest, SaveAndRemoveAreDeniedWithTheGivenNameAndLoadWorks) {
+    SmallFileSystem fs;
+    if (!fs.Mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs: " << fs.Error();
+    WriteBytes(fs.Dir().File("110905.txt"), "old\r\n");
+    ASSERT_TRUE(fs.MakeReadOnly()) << std::strerror(errno);
+    DayFileStore store(fs.Dir().Path());
+
+    EXPECT_EQ(store.Load("110905.txt"), "old\r\n");
+    for (const auto& [what, operation] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"save over", [&] { store.Save("110905.txt", "new"); }},
+             {"save new", [&] { store.Save("110906.txt", "new"); }},
+             {"remove", [&] { store.Remove("110905.txt"); }}}) {
+        SCOPED_TRACE(what);
+        const CFileException e = Raised(operation);
+        EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+        EXPECT_EQ(e.m_strFileName.substr(0, 4), "1109"); // the name as given, not a path
+    }
+    EXPECT_EQ(ReadBytes(fs.Dir().File("110905.txt")), "old\r\n");
+    EXPECT_EQ(ListNames(fs.Dir().Path()), std::vector<std::string>{"110905.txt"});
 }
 
 } // namespace

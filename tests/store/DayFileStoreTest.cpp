@@ -20,6 +20,10 @@ struct ContentCase {
     std::string bytes;
 };
 
+void PrintTo(const ContentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DayFileContentTest : public testing::TestWithParam<ContentCase> {
 protected:
     TemporaryDirectory m_dir;

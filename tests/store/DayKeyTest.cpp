@@ -10,6 +10,10 @@ struct DayKeyCase {
     const char* key;
 };
 
+void PrintTo(const DayKeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DayKeyTest : public testing::TestWithParam<DayKeyCase> {};
 
 TEST_P(DayKeyTest, KeyAndFileName) {

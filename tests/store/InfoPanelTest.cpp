@@ -30,6 +30,10 @@ struct CountCase {
     std::size_t count;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InfoPanelCountTest : public testing::TestWithParam<CountCase> {};
 
 TEST_P(InfoPanelCountTest, CountsTxtEntriesThatAreNotDirectoriesExceptReadme) {

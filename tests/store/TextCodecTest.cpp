@@ -94,6 +94,10 @@ struct DecodeCase {
     std::u16string text;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TextCodecDecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(TextCodecDecodeTest, DecodesToTheExpectedText) {
@@ -125,6 +129,10 @@ struct EncodeCase {
     std::string bytes;
 };
 
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TextCodecEncodeTest : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(TextCodecEncodeTest, EncodesToTheExpectedBytes) {
@@ -152,6 +160,10 @@ struct SanitizeCase {
     std::u16string typed;
     std::u16string entered;
 };
+
+void PrintTo(const SanitizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextCodecSanitizeTest : public testing::TestWithParam<SanitizeCase> {};
 
