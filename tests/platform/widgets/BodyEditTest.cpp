@@ -138,6 +138,23 @@ TEST_F(BodyEditTest, ReplacingTheTextByProgramRaisesNoEdit) {
     EXPECT_FALSE(edit->document()->isUndoAvailable()) << "undo must not reach a text the program replaced";
 }
 
+TEST_F(BodyEditTest, NewTextIsShownFromItsStart) {
+    std::string lines;
+    for (int i = 0; i < 200; ++i)
+        lines += std::string(300, 'w') + "\r\n";
+    edit->setBytes(lines);
+    edit->moveCursor(QTextCursor::End);
+    edit->moveCursor(QTextCursor::StartOfLine);
+    edit->moveCursor(QTextCursor::Up);
+    edit->moveCursor(QTextCursor::EndOfLine);
+    ASSERT_GT(edit->verticalScrollBar()->value(), 0);
+    ASSERT_GT(edit->horizontalScrollBar()->value(), 0);
+    edit->setBytes(lines);
+    EXPECT_EQ(edit->textCursor().position(), 0);
+    EXPECT_EQ(edit->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(edit->horizontalScrollBar()->value(), 0);
+}
+
 TEST_F(BodyEditTest, EachTypedKeyIsOneEdit) {
     QTest::keyClicks(edit, "abc");
     EXPECT_EQ(spy->count(), 3);
