@@ -254,8 +254,9 @@ std::u16string SanitizeInput(std::u16string_view typed) {
             text += kParagraphBreak;
             if (c == u'\r' && i + 1 < n && typed[i + 1] == u'\n')
                 ++i;
-        } else if (IsKeptByteCharacter(c) || IsLowSurrogate(c)) {
-            // Only the decoder makes kept-byte characters; typed ones would save as stray bytes.
+        } else if (IsKeptByteCharacter(c) || IsLowSurrogate(c) || c == u'\0') {
+            // Only the decoder makes kept-byte characters; typed ones would save as stray bytes, and
+            // a typed zero would come back as one.
             text += u'?';
         } else if (IsHighSurrogate(c)) {
             text += u'?';

@@ -184,12 +184,33 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{"LoneSurrogatesBecomeQuestionMarks", std::u16string{char16_t(0xDE00), char16_t(0xD83D)},
                      u"??"},
         SanitizeCase{"TypedKeptByteCharactersBecomeQuestionMarks", u"x\uF781\uF700\uF7FF", u"x???"},
+        SanitizeCase{"TypedZeroBecomesQuestionMark", std::u16string{u'a', u'\0'}, u"a?"},
         SanitizeCase{"CharacterWithoutCodeBecomesQuestionMark", u"caf\u00E9", u"caf?"},
         SanitizeCase{"LineBreaksStay", u"a\u2029b\u2028c", u"a\u2029b\u2028c"},
         SanitizeCase{"PastedLineBreaksBecomeParagraphBreaks", u"a\r\nb\nc\rd", u"a\u2029b\u2029c\u2029d"},
         SanitizeCase{"UserDefinedAreaStays", u"\uE000\uE757", u"\uE000\uE757"},
         SanitizeCase{"TabStays", u"a\tb", u"a\tb"}),
     [](const testing::TestParamInfo<SanitizeCase>& info) { return info.param.name; });
+
+TEST(TextCodecSanitizeFuzzTest, WhateverEntersTheBoxSurvivesASaveAndAReload) {
+    auto expectStable = [](const std::u16string& typed) {
+        const std::u16string entered = TextCodec::SanitizeInput(typed);
+        if (TextCodec::Decode(TextCodec::Encode(entered)) != entered ||
+            TextCodec::SanitizeInput(entered) != entered)
+            ADD_FAILURE() << "unstable after typing " << typed.size() << " units starting with "
+                          << int(typed[0]);
+    };
+    for (unsigned c = 0; c < 0x10000; ++c)
+        expectStable(std::u16string(1, static_cast<char16_t>(c)));
+    std::mt19937 random(11);
+    for (int i = 0; i < 5000; ++i) {
+        std::u16string typed;
+        const int length = 1 + static_cast<int>(random() % 16);
+        for (int k = 0; k < length; ++k)
+            typed += random() % 4 ? static_cast<char16_t>(random() & 0xFFFF) : (random() % 2 ? u'\r' : u'\n');
+        expectStable(typed);
+    }
+}
 
 TEST(TextCodecLengthTest, EncodedLengthIsTheSizeOfTheEncodedBytesForRandomTexts) {
     static const char16_t interesting[] = {u'a',   u'\u3042', u'\u2029', u'\u2028', u'\uFF71', 0xD83D, 0xDE00,
