@@ -20,9 +20,9 @@ std::size_t EncodedLength(std::u16string_view text);
 // What text entering the box by typing or pasting becomes: every character that the code page
 // cannot hold as itself is replaced by what a save and a reload would give back (its best-fit
 // character, or "?"), so that what the box shows is what will be saved. U+2029 and U+2028 stay;
-// CR LF, CR or LF pasted from elsewhere become U+2029, the box's own line break. Kept-byte characters
-// typed or pasted become "?": only Decode makes them. Give it only the text that enters the box,
-// never the box's whole text, which holds the kept bytes of the file that was loaded.
+// CR LF, CR or LF pasted from elsewhere become U+2029, the box's own line break. Kept-byte
+// characters and zero, typed or pasted, become "?": only Decode makes kept bytes. Give it only the
+// text that enters the box, never the box's whole text, which holds the kept bytes of the file.
 std::u16string SanitizeInput(std::u16string_view typed);
 
 // True for the private-use characters that stand for kept bytes (the text box shows them visibly).
