@@ -27,7 +27,8 @@ public:
     // -1 without a window when the template cannot be used.
     virtual INT_PTR DoModal();
     void EndDialog(int result);
-    bool IsModalRunning() const { return m_loop != nullptr; }
+    // True from the start of the run until EndDialog().
+    bool IsModalRunning() const { return m_loop != nullptr && !m_ended; }
 
     // Binds (load) or exchanges back (save) the members; false when the exchange failed.
     bool UpdateData(bool saveAndValidate = true);

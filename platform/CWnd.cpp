@@ -57,14 +57,15 @@ LRESULT CWnd::DefWindowProc(Message& message) {
 bool CWnd::PreTranslateMessage(Message&) { return false; }
 
 void CWnd::OnSysCommand(UINT command) {
+    if ((command & 0xFFF0) == SC_CLOSE) {
+        SendMessage(Message::Plain(WM_CLOSE));
+        return;
+    }
     QWidget* w = GetSafeHwnd();
     if (w == nullptr) {
         return;
     }
     switch (command & 0xFFF0) {
-    case SC_CLOSE:
-        SendMessage(Message::Plain(WM_CLOSE));
-        break;
     case SC_MINIMIZE:
         ShowWindow(SW_SHOWMINIMIZED);
         break;
