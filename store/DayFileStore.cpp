@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,27 +93,63 @@ bool EndsWithTxt(const std::string& s) {
 
 // The temporary file sits beside the day file, hidden, and never ends in ".txt": the information
 // panel counts every ".txt" entry, hidden ones included, and would count a save in progress.
+std::string TemporaryPrefix(const std::string& base) {
+    const std::string stem = EndsWithTxt(base) ? base.substr(0, base.size() - 4) : base;
+    return "." + stem + ".tmp";
+}
+constexpr std::size_t kTemporarySuffixLength = 6;
+
 std::string TemporaryName(const std::string& directory, const std::string& base) {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937_64 random(
-        std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()) ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::string stem = EndsWithTxt(base) ? base.substr(0, base.size() - 4) : base;
-    std::string name = directory + "/." + stem + ".tmp";
-    for (int i = 0; i < 6; ++i)
+    // Reseeded in a forked child, or parent and child would try the same names in the same order.
+    thread_local pid_t seededFor = 0;
+    thread_local std::mt19937_64 random;
+    if (seededFor != ::getpid()) {
+        seededFor = ::getpid();
+        random.seed(std::random_device{}() ^ static_cast<std::uint64_t>(seededFor) ^
+                    static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    }
+    std::string name = directory + "/" + TemporaryPrefix(base);
+    for (std::size_t i = 0; i < kTemporarySuffixLength; ++i)
         name += kAlphabet[random() % (sizeof kAlphabet - 1)];
     return name;
 }
 
+// A save that was killed part-way leaves its temporary file behind. Every temporary file is locked
+// by the save that writes it, so one whose lock can be taken belongs to no running save and goes.
+// Best effort: a cleaning that fails leaves the file for the next save.
+void RemoveStaleTemporaries(const std::string& directory, const std::string& base) {
+    const std::string prefix = TemporaryPrefix(base);
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() != prefix.size() + kTemporarySuffixLength || name.substr(0, prefix.size()) != prefix)
+            continue;
+        FileDescriptor fd(::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (fd.Valid() && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0)
+            (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 // Creates the temporary file with mode 0666, so that the umask and any default ACL of the directory
-// give a new day file the same permissions that a plain open() would.
+// give a new day file the same permissions that a plain open() would. It is locked at once; should
+// another save's cleaning have taken it between the creation and the lock, another name is tried.
 std::pair<FileDescriptor, std::string> CreateTemporary(const std::string& directory, const std::string& base,
                                                        const std::string& fileName) {
     for (int attempt = 0;; ++attempt) {
         std::string path = TemporaryName(directory, base);
         FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-        if (fd.Valid())
-            return {std::move(fd), std::move(path)};
+        if (fd.Valid()) {
+            struct stat st {};
+            if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.Get(), &st) == 0 && st.st_nlink > 0)
+                return {std::move(fd), std::move(path)};
+            if (attempt == 100)
+                Fail(EAGAIN, fileName);
+            continue;
+        }
         if (errno != EEXIST || attempt == 100)
             Fail(errno, fileName);
     }
@@ -229,6 +267,7 @@ void DayFileStore::Save(const std::string& name, const std::string& bytes) const
     const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
 
+    RemoveStaleTemporaries(directory, base);
     auto [temporary, temporaryPath] = CreateTemporary(directory, base, name);
     TemporaryFileGuard guard(temporaryPath);
     WriteAll(temporary.Get(), bytes, path);
@@ -241,6 +280,9 @@ void DayFileStore::Save(const std::string& name, const std::string& bytes) const
     }
     if (::fsync(temporary.Get()) != 0)
         Fail(errno, path);
+    // The lock must outlive the checked close until the rename, or another save's cleaning could
+    // take the file away: a duplicate descriptor keeps the same lock.
+    FileDescriptor keepsLock(::dup(temporary.Get()));
     if (temporary.Close() != 0)
         Fail(errno, path);
     if (::rename(temporaryPath.c_str(), target.c_str()) != 0)

@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,4 +76,38 @@ TEST(KillDuringSave, DayFileIsAlwaysOldOrNewContent) {
     store.Save(name, older);
     EXPECT_EQ(dir.read(name), older);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{name}) << "a temporary file was left behind";
+}
+
+TEST(KillDuringSave, TemporaryFileOfARunningSaveIsLeftAlone) {
+    TempDir dir;
+    DayFileStore store(dir.path());
+    store.Save("110905.txt", "old");
+    // Another program's save in progress: its temporary file exists and is locked.
+    const std::string busy = ".110905.tmpAbC123";
+    dir.write(busy, "half");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const int fd = ::open(dir.file(busy).c_str(), O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    dir.write(".110905.tmpZZZZZZ", "stale"); // no one holds this one
+
+    store.Save("110905.txt", "new");
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    EXPECT_EQ(dir.read("110905.txt"), "new");
+    EXPECT_EQ(dir.read(busy), "half");
+    const auto entries = dir.entries();
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), ".110905.tmpZZZZZZ"), 0);
 }
