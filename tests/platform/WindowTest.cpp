@@ -3,6 +3,7 @@
 #include "ModalRun.h"
 #include "RecordingDialog.h"
 #include "WindowMenu.h"
+#include "TipWatcher.h"
 #include "WindowOpacity.h"
 
 #include <QGuiApplication>
@@ -153,25 +154,6 @@ TEST(WindowMenuTest, CloseItemEndsInTheCloseRequest) {
     EXPECT_EQ(result, IDCANCEL);
 }
 
-// Records the text of a tooltip window as it is shown (off-screen, the tip may close again before
-// anyone could look at it, when showing it moves the activation).
-class TipWatcher : public QObject {
-public:
-    TipWatcher() { qApp->installEventFilter(this); }
-    ~TipWatcher() override { qApp->removeEventFilter(this); }
-    QString shown;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("qtooltip_label")) {
-            if (auto* label = qobject_cast<QLabel*>(watched)) {
-                shown = label->text();
-            }
-        }
-        return false;
-    }
-};
-
 TEST(ToolTipTest, ToolsShowTheirStringOnlyWhileTheOwnerIsActive) {
     RecordingDialog dialog;
     CToolTipCtrl tips;
@@ -185,16 +167,12 @@ TEST(ToolTipTest, ToolsShowTheirStringOnlyWhileTheOwnerIsActive) {
         tips.AddTool(dialog.GetDlgItem(IDC_SAVE), IDS_TIP_SAVE);
         QWidget* save = dialog.GetDlgItem(IDC_SAVE)->GetSafeHwnd();
         QWidget* label = dialog.GetDlgItem(IDC_SIZE_LABEL)->GetSafeHwnd();
-        const auto hover = [](QWidget* w) {
-            TipWatcher watcher;
-            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
-            QApplication::sendEvent(w, &help);
-            QToolTip::hideText();
-            return watcher.shown;
-        };
+        const auto hover = [](QWidget* w) { return TipWatcher::Hover(w); };
         dialog.GetSafeHwnd()->activateWindow();
         PumpUntil([&] { return dialog.GetSafeHwnd()->isActiveWindow(); }, 1000);
         whileActive = hover(save);
+        dialog.GetSafeHwnd()->activateWindow();
+        PumpUntil([&] { return dialog.GetSafeHwnd()->isActiveWindow(); }, 1000);
         forLabel = hover(label);
         QWidget other;
         other.show();

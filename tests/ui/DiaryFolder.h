@@ -1,0 +1,37 @@
+#pragma once
+// The diary windows work in the working directory and the application's settings file: each test
+// gets a fresh folder for both, and boxes are answered instead of shown.
+#include "CWinApp.h"
+#include "MessageBox.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class DiaryFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path());
+        AfxGetApp()->m_pszProfileName = folder.file("hiyomicho.ini");
+        AfxGetApp()->m_pMainWnd = nullptr;
+        SetMessageBoxHook([this](const QString& text, const QString&, UINT) {
+            boxes.push_back(text);
+            return IDNO;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook({});
+        AfxGetApp()->m_pMainWnd = nullptr;
+        std::filesystem::current_path(m_previous);
+    }
+
+    TempDir folder;
+    std::vector<QString> boxes;
+
+private:
+    std::filesystem::path m_previous;
+};
