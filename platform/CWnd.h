@@ -78,6 +78,8 @@ public:
     void ShowWindow(int showCommand) override;
     void UpdateWindow() override;
     bool IsIconic() const;
+    // An outer rectangle waits to be applied again once the window manager's frame is known.
+    bool AwaitingFrame() const { return m_pendingOuter.has_value(); }
     bool IsZoomed() const;
 
     // Any input event (keys, mouse) aimed at the window or its controls passes here before it is

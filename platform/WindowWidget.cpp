@@ -10,10 +10,21 @@
 WindowWidget::WindowWidget(CWnd& owner) : m_owner(owner) {
     // A window without controls (the banner) still takes the keyboard.
     setFocusPolicy(Qt::StrongFocus);
+    m_frameWatch.setInterval(50);
+    connect(&m_frameWatch, &QTimer::timeout, this, [this] {
+        m_owner.FrameMayHaveChanged();
+        if (!m_owner.AwaitingFrame() || ++m_frameWatchTicks >= 100) {
+            m_frameWatch.stop();
+        }
+    });
 }
 
 bool WindowWidget::event(QEvent* event) {
     const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show && m_owner.AwaitingFrame()) {
+        m_frameWatchTicks = 0;
+        m_frameWatch.start();
+    }
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::WindowActivate:

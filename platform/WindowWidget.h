@@ -1,5 +1,6 @@
 #pragma once
 // The Qt widget behind a top-level window: it turns Qt's events into the window's messages.
+#include <QTimer>
 #include <QWidget>
 
 class CWnd;
@@ -20,4 +21,8 @@ protected:
 
 private:
     CWnd& m_owner;
+    // The window manager frames a window some time after it is mapped, not always with an event
+    // that reaches the widget: look again for a while, until the frame is known.
+    QTimer m_frameWatch;
+    int m_frameWatchTicks = 0;
 };

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +30,8 @@ using namespace std::chrono_literals;
 // A child process, ended (if still running) when the object goes.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, const std::string& cwd = {}) {
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, const std::string& cwd = {},
+          int fd3 = -1) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             env.emplace_back(*e);
@@ -51,6 +53,9 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         if (!cwd.empty()) {
             posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        }
+        if (fd3 >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, fd3, 3);
         }
         if (posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) {
             m_pid = -1;
@@ -170,20 +175,22 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int n = 91; n < 140 && !m_xvfb; ++n) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                continue;
-            }
-            const std::string display = ":" + std::to_string(n);
+        // Xvfb picks a free display itself and tells which: no race with other servers starting.
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) == 0) {
             auto xvfb = std::make_unique<Child>(
-                std::vector<std::string>{"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                std::vector<std::string>{});
-            const bool up = WaitFor(
-                [&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) || !xvfb->running(); },
-                5000ms);
-            if (up && xvfb->running()) {
-                m_display = display;
+                std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                std::vector<std::string>{}, std::string{}, pipeFds[1]);
+            ::close(pipeFds[1]);
+            std::string number;
+            pollfd poller{pipeFds[0], POLLIN, 0};
+            char c = 0;
+            while (::poll(&poller, 1, 5000) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') {
+                number += c;
+            }
+            ::close(pipeFds[0]);
+            if (!number.empty() && xvfb->running()) {
+                m_display = ":" + number;
                 m_xvfb = std::move(xvfb);
             }
         }
@@ -265,8 +272,7 @@ TEST_F(EndToEndTest, BannerThenTheDiaryWindow640x480CentredThenEscapeEndsTheProg
     EXPECT_EQ(shrunk->w, 500);
     EXPECT_EQ(shrunk->h, 375);
 
-    Capture("xdotool windowactivate --sync " + window);
-    Capture("xdotool key --window " + window + " Escape");
+    Capture("xdotool windowactivate --sync " + window + " key --clearmodifiers Escape");
     ASSERT_TRUE(app.waitExit(5000ms)) << "the program did not end after Escape";
     ASSERT_TRUE(app.status().has_value());
     EXPECT_TRUE(WIFEXITED(*app.status()));
