@@ -63,7 +63,9 @@ const MessageMap* CDialog::ThisMessageMap() {
     return &map;
 }
 
-const MessageMap* CDialog::GetMessageMap() const { return ThisMessageMap(); }
+const MessageMap* CDialog::GetMessageMap() const {
+    return ThisMessageMap();
+}
 
 LRESULT CDialog::DefWindowProc(Message& message) {
     if (message.message == WM_CLOSE) {
@@ -94,7 +96,9 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::EndDialog(int result) {
     m_nModalResult = result;
@@ -134,7 +138,8 @@ INT_PTR CDialog::DoModal() {
     if (owner == nullptr && app != nullptr && app->m_pMainWnd != this) {
         owner = app->m_pMainWnd;
     }
-    if (owner != nullptr && (owner->GetSafeHwnd() == nullptr || !owner->GetSafeHwnd()->window()->isVisible())) {
+    if (owner != nullptr &&
+        (owner->GetSafeHwnd() == nullptr || !owner->GetSafeHwnd()->window()->isVisible())) {
         owner = nullptr;
     }
     m_ended = false;
@@ -231,7 +236,8 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& dialogTemplate, CWnd* own
     CreateTopLevel(window, dialogTemplate.style, dialogTemplate.exStyle, fixedSize);
     window->setWindowTitle(QString::fromUtf8(dialogTemplate.caption.data(),
                                              static_cast<qsizetype>(dialogTemplate.caption.size())));
-    const QRect client = DialogToPixels(units, dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy);
+    const QRect client =
+        DialogToPixels(units, dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy);
     if (fixedSize) {
         window->setFixedSize(client.size());
     }
@@ -263,7 +269,8 @@ void CDialog::ConnectNotifications(const Control& control) {
     const int id = control.definition->id;
     QWidget* widget = control.widget;
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QObject::connect(button, &QPushButton::clicked, button, [this, id] { SendMessage(Message::Command(id)); });
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [this, id] { SendMessage(Message::Command(id)); });
     } else if (auto* edit = qobject_cast<BodyEdit*>(widget)) {
         QObject::connect(edit, &BodyEdit::userEdited, edit,
                          [this, id] { SendMessage(Message::Command(id, EN_CHANGE)); });
@@ -302,7 +309,9 @@ void CDialog::CentreOverOwner(CWnd& owner) {
         over = work;
     }
     const QRect outer = GetWindowRect();
-    const auto toRect = [](const QRect& r) { return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; };
+    const auto toRect = [](const QRect& r) {
+        return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    };
     const Point at = CentreWithin(outer.width(), outer.height(), toRect(over), toRect(work));
     MoveWindow(at.x, at.y, outer.width(), outer.height(), false);
 }

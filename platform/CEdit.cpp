@@ -2,7 +2,9 @@
 
 #include "BodyEdit.h"
 
-BodyEdit* CEdit::Edit() const { return qobject_cast<BodyEdit*>(GetSafeHwnd()); }
+BodyEdit* CEdit::Edit() const {
+    return qobject_cast<BodyEdit*>(GetSafeHwnd());
+}
 
 void CEdit::SetText(const std::string& bytes) {
     if (BodyEdit* edit = Edit()) {

@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-int CFont::PointSizeToPixels(int tenthsOfPoint, int dotsPerInchY) { return dotsPerInchY * tenthsOfPoint / 720; }
+int CFont::PointSizeToPixels(int tenthsOfPoint, int dotsPerInchY) {
+    return dotsPerInchY * tenthsOfPoint / 720;
+}
 
 bool CFont::CreatePointFont(int tenthsOfPoint, const QString& face) {
     const QScreen* screen = QGuiApplication::primaryScreen();

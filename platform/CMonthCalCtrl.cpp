@@ -2,7 +2,9 @@
 
 #include "MonthCalendar.h"
 
-MonthCalendar* CMonthCalCtrl::Calendar() const { return qobject_cast<MonthCalendar*>(GetSafeHwnd()); }
+MonthCalendar* CMonthCalCtrl::Calendar() const {
+    return qobject_cast<MonthCalendar*>(GetSafeHwnd());
+}
 
 QDate CMonthCalCtrl::GetCurSel() const {
     const MonthCalendar* calendar = Calendar();

@@ -2,4 +2,6 @@
 
 #include <QLabel>
 
-QLabel* CStatic::Label() const { return qobject_cast<QLabel*>(GetSafeHwnd()); }
+QLabel* CStatic::Label() const {
+    return qobject_cast<QLabel*>(GetSafeHwnd());
+}

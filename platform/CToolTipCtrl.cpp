@@ -76,7 +76,9 @@ bool CToolTipCtrl::Create(CWnd* owner) {
     return true;
 }
 
-bool CToolTipCtrl::IsCreated() const { return !m_filter.isNull(); }
+bool CToolTipCtrl::IsCreated() const {
+    return !m_filter.isNull();
+}
 
 void CToolTipCtrl::Activate(bool active) {
     if (m_filter) {

@@ -11,9 +11,13 @@ namespace {
 CWinApp* g_app = nullptr;
 }
 
-CWinApp* AfxGetApp() { return g_app; }
+CWinApp* AfxGetApp() {
+    return g_app;
+}
 
-CWinApp::CWinApp() { g_app = this; }
+CWinApp::CWinApp() {
+    g_app = this;
+}
 
 CWinApp::~CWinApp() {
     if (g_app == this) {
@@ -21,9 +25,13 @@ CWinApp::~CWinApp() {
     }
 }
 
-bool CWinApp::InitInstance() { return true; }
+bool CWinApp::InitInstance() {
+    return true;
+}
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() {
+    return 0;
+}
 
 int CWinApp::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const {
     return ProfileFile(m_pszProfileName).GetProfileInt(section, entry, defaultValue);
@@ -38,7 +46,9 @@ bool CWinApp::WriteProfileString(const std::string& section, const std::string& 
     return ProfileFile(m_pszProfileName).WriteProfileString(section, entry, value);
 }
 
-QIcon CWinApp::LoadIcon(int id) const { return LoadResourceIcon(id); }
+QIcon CWinApp::LoadIcon(int id) const {
+    return LoadResourceIcon(id);
+}
 
 std::string CWinApp::ProgramPath() {
     // readlink gives no length; grow the buffer until the path fits with room to spare.

@@ -21,7 +21,8 @@ public:
 
     int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const;
     bool WriteProfileInt(const std::string& section, const std::string& entry, int value) const;
-    bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) const;
+    bool WriteProfileString(const std::string& section, const std::string& entry,
+                            const std::string& value) const;
 
     QIcon LoadIcon(int id) const;
 

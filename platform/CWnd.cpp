@@ -29,7 +29,9 @@ const MessageMap* CWnd::ThisMessageMap() {
     return &map;
 }
 
-const MessageMap* CWnd::GetMessageMap() const { return ThisMessageMap(); }
+const MessageMap* CWnd::GetMessageMap() const {
+    return ThisMessageMap();
+}
 
 LRESULT CWnd::SendMessage(Message& message) {
     LRESULT result = 0;
@@ -54,7 +56,9 @@ LRESULT CWnd::DefWindowProc(Message& message) {
     return 0;
 }
 
-bool CWnd::PreTranslateMessage(Message&) { return false; }
+bool CWnd::PreTranslateMessage(Message&) {
+    return false;
+}
 
 void CWnd::OnSysCommand(UINT command) {
     if ((command & 0xFFF0) == SC_CLOSE) {
@@ -159,7 +163,8 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT milliseconds) {
         return 0;
     }
     KillTimer(id);
-    const int qtId = w->startTimer(static_cast<int>(milliseconds), milliseconds < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    const int qtId =
+        w->startTimer(static_cast<int>(milliseconds), milliseconds < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
     if (qtId == 0) {
         return 0;
     }
@@ -227,7 +232,9 @@ int CWnd::MessageBox(const QString& text, const QString& caption, UINT flags) {
     return ::MessageBox(GetSafeHwnd(), text, title, flags);
 }
 
-bool CWnd::IsTopLevel() const { return dynamic_cast<WindowWidget*>(m_hWnd.data()) != nullptr; }
+bool CWnd::IsTopLevel() const {
+    return dynamic_cast<WindowWidget*>(m_hWnd.data()) != nullptr;
+}
 
 void CWnd::CreateTopLevel(WindowWidget* widget, std::uint32_t style, std::uint32_t exStyle, bool fixedSize) {
     m_hWnd = widget;

@@ -126,9 +126,9 @@ private:
     QPointer<QWidget> m_hWnd;
     std::uint32_t m_style = 0;
     std::uint32_t m_exStyle = 0;
-    std::map<UINT_PTR, int> m_timers; // our number -> Qt's timer id
+    std::map<UINT_PTR, int> m_timers;    // our number -> Qt's timer id
     std::unique_ptr<CMenu> m_windowMenu; // items the window appended
-    QPainter* m_painter = nullptr; // during WM_PAINT only
+    QPainter* m_painter = nullptr;       // during WM_PAINT only
 
     // Top-level geometry. The frame is known only once the window manager has framed the window;
     // until then an outer rectangle is applied as if there were no frame and kept to be applied

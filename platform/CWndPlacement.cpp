@@ -10,7 +10,9 @@
 #include <algorithm>
 
 namespace {
-Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+Rect ToRect(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 QRect ClientWithin(const QRect& outer, const QMargins& frame) {
     const QRect client = outer.marginsRemoved(frame);
@@ -81,8 +83,8 @@ void CWnd::FrameMayHaveChanged() {
     }
     const QRect outer = w->frameGeometry();
     const QRect client = w->geometry();
-    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
-                         outer.bottom() - client.bottom());
+    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(),
+                         outer.right() - client.right(), outer.bottom() - client.bottom());
     if (frame.isNull() && !m_frameKnown) {
         return; // not framed (yet)
     }
@@ -147,7 +149,9 @@ WindowPlacementRecord CWnd::GetWindowPlacement() const {
         normal = w->geometry();
     }
     record.rcNormalPosition = ToRect(m_pendingOuter ? *m_pendingOuter : normal.marginsAdded(m_frame));
-    record.showCmd = w->isMinimized() ? SW_SHOWMINIMIZED : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    record.showCmd = w->isMinimized()   ? SW_SHOWMINIMIZED
+                     : w->isMaximized() ? SW_SHOWMAXIMIZED
+                                        : SW_SHOWNORMAL;
     return record;
 }
 

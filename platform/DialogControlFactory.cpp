@@ -34,7 +34,7 @@ QWidget* MakeWidget(const DialogControl& control, QWidget* parent) {
     case ControlKind::Edit: {
         auto* edit = new BodyEdit(parent);
         edit->setVerticalScrollBarPolicy((control.style & ws::VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn
-                                                                          : Qt::ScrollBarAlwaysOff);
+                                                                            : Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setLineWrapMode(QPlainTextEdit::NoWrap);
         if ((control.style & ws::BORDER) == 0) {
@@ -53,7 +53,8 @@ QWidget* MakeWidget(const DialogControl& control, QWidget* parent) {
     }
     case ControlKind::Static: {
         const QString text = TextOf(control);
-        auto* label = new QLabel((control.style & ws::SS_NOPREFIX) != 0 ? text : WithoutPrefixes(text), parent);
+        auto* label =
+            new QLabel((control.style & ws::SS_NOPREFIX) != 0 ? text : WithoutPrefixes(text), parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;

@@ -13,14 +13,18 @@ namespace {
 constexpr std::uint32_t ES_MULTILINE = 0x0004;
 constexpr std::uint32_t ES_WANTRETURN = 0x1000;
 
-bool Usable(const QWidget* widget) { return widget != nullptr && widget->isVisible() && widget->isEnabled(); }
+bool Usable(const QWidget* widget) {
+    return widget != nullptr && widget->isVisible() && widget->isEnabled();
+}
 
 QString TextOf(const DialogControl& control) {
     return QString::fromUtf8(control.text.data(), static_cast<qsizetype>(control.text.size()));
 }
 } // namespace
 
-bool CDialog::PreTranslateMessage(Message& message) { return IsDialogMessage(message); }
+bool CDialog::PreTranslateMessage(Message& message) {
+    return IsDialogMessage(message);
+}
 
 const CDialog::Control* CDialog::ControlContaining(const QWidget* widget) const {
     for (; widget != nullptr && widget != GetSafeHwnd(); widget = widget->parentWidget()) {
@@ -106,7 +110,8 @@ bool CDialog::IsDialogMessage(Message& message) {
         return false;
     }
     const auto* key = static_cast<const QKeyEvent*>(message.event);
-    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
     switch (key->key()) {
     case Qt::Key_Escape:
         if (mods == Qt::NoModifier) {

@@ -32,7 +32,8 @@ QRect DialogToPixels(const DialogBaseUnits& units, int x, int y, int cx, int cy)
 QFont TemplateFont(const DialogTemplate& dialogTemplate) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int dpi = screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : 96;
-    QFont font(QString::fromUtf8(dialogTemplate.fontFace.data(), static_cast<qsizetype>(dialogTemplate.fontFace.size())));
+    QFont font(QString::fromUtf8(dialogTemplate.fontFace.data(),
+                                 static_cast<qsizetype>(dialogTemplate.fontFace.size())));
     font.setPixelSize(MulDiv(dialogTemplate.fontPointSize, dpi, 72));
     if (dialogTemplate.fontWeight > 0) {
         font.setWeight(static_cast<QFont::Weight>(dialogTemplate.fontWeight));
@@ -43,6 +44,7 @@ QFont TemplateFont(const DialogTemplate& dialogTemplate) {
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int width =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return BaseUnitsFromMetrics(width, metrics.height());
 }

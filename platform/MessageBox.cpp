@@ -77,7 +77,9 @@ int ShowBox(QWidget* owner, const QString& text, const QString& caption, UINT fl
 
 } // namespace
 
-void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+void SetMessageBoxHook(MessageBoxHook hook) {
+    Hook() = std::move(hook);
+}
 
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT flags) {
     QPointer<QWidget> ownerWindow = owner != nullptr ? owner->window() : nullptr;

@@ -34,19 +34,13 @@ struct MessageMap {
 };
 
 namespace message_map_detail {
-template <class F>
-struct MemberOf;
-template <class C, class R, class... A>
-struct MemberOf<R (C::*)(A...)> {
-    using Class = C;
-};
-template <auto F>
-using ClassOf = typename MemberOf<decltype(F)>::Class;
+template <class F> struct MemberOf;
+template <class C, class R, class... A> struct MemberOf<R (C::*)(A...)> { using Class = C; };
+template <auto F> using ClassOf = typename MemberOf<decltype(F)>::Class;
 } // namespace message_map_detail
 
 // void OnSomething() for a command (button click, menu item) from control `id`.
-template <auto F>
-constexpr MessageMapEntry MapCommand(int id) {
+template <auto F> constexpr MessageMapEntry MapCommand(int id) {
     using C = message_map_detail::ClassOf<F>;
     return {WM_COMMAND, id, BN_CLICKED, [](CWnd& w, Message&) -> LRESULT {
                 (static_cast<C&>(w).*F)();
@@ -55,8 +49,7 @@ constexpr MessageMapEntry MapCommand(int id) {
 }
 
 // void OnChange() for a command notification such as EN_CHANGE from control `id`.
-template <auto F>
-constexpr MessageMapEntry MapCommandCode(int code, int id) {
+template <auto F> constexpr MessageMapEntry MapCommandCode(int code, int id) {
     using C = message_map_detail::ClassOf<F>;
     return {WM_COMMAND, id, code, [](CWnd& w, Message&) -> LRESULT {
                 (static_cast<C&>(w).*F)();
@@ -65,8 +58,7 @@ constexpr MessageMapEntry MapCommandCode(int code, int id) {
 }
 
 // void OnNotification(LRESULT* result) for WM_NOTIFY `code` from control `id`.
-template <auto F>
-constexpr MessageMapEntry MapNotify(int code, int id) {
+template <auto F> constexpr MessageMapEntry MapNotify(int code, int id) {
     using C = message_map_detail::ClassOf<F>;
     return {WM_NOTIFY, id, code, [](CWnd& w, Message& m) -> LRESULT {
                 (static_cast<C&>(w).*F)(&m.result);
@@ -75,8 +67,7 @@ constexpr MessageMapEntry MapNotify(int code, int id) {
 }
 
 // void OnSize(UINT type, int cx, int cy)
-template <auto F>
-constexpr MessageMapEntry MapSize() {
+template <auto F> constexpr MessageMapEntry MapSize() {
     using C = message_map_detail::ClassOf<F>;
     return {WM_SIZE, 0, 0, [](CWnd& w, Message& m) -> LRESULT {
                 (static_cast<C&>(w).*F)(m.sizeType, m.cx, m.cy);
@@ -85,8 +76,7 @@ constexpr MessageMapEntry MapSize() {
 }
 
 // void OnGetMinMaxInfo(MinMaxInfo* info)
-template <auto F>
-constexpr MessageMapEntry MapGetMinMaxInfo() {
+template <auto F> constexpr MessageMapEntry MapGetMinMaxInfo() {
     using C = message_map_detail::ClassOf<F>;
     return {WM_GETMINMAXINFO, 0, 0, [](CWnd& w, Message& m) -> LRESULT {
                 (static_cast<C&>(w).*F)(m.minMaxInfo);
@@ -95,8 +85,7 @@ constexpr MessageMapEntry MapGetMinMaxInfo() {
 }
 
 // void OnTimer(UINT_PTR id)
-template <auto F>
-constexpr MessageMapEntry MapTimer() {
+template <auto F> constexpr MessageMapEntry MapTimer() {
     using C = message_map_detail::ClassOf<F>;
     return {WM_TIMER, 0, 0, [](CWnd& w, Message& m) -> LRESULT {
                 (static_cast<C&>(w).*F)(m.timerId);
@@ -105,8 +94,7 @@ constexpr MessageMapEntry MapTimer() {
 }
 
 // void OnSysCommand(UINT command)
-template <auto F>
-constexpr MessageMapEntry MapSysCommand() {
+template <auto F> constexpr MessageMapEntry MapSysCommand() {
     using C = message_map_detail::ClassOf<F>;
     return {WM_SYSCOMMAND, 0, 0, [](CWnd& w, Message& m) -> LRESULT {
                 (static_cast<C&>(w).*F)(m.sysCommand);
@@ -115,8 +103,7 @@ constexpr MessageMapEntry MapSysCommand() {
 }
 
 // QIcon OnQueryDragIcon()
-template <auto F>
-constexpr MessageMapEntry MapQueryDragIcon() {
+template <auto F> constexpr MessageMapEntry MapQueryDragIcon() {
     using C = message_map_detail::ClassOf<F>;
     return {WM_QUERYDRAGICON, 0, 0, [](CWnd& w, Message& m) -> LRESULT {
                 m.icon = (static_cast<C&>(w).*F)();
@@ -125,19 +112,16 @@ constexpr MessageMapEntry MapQueryDragIcon() {
 }
 
 // void OnPaint(), void OnDestroy() and other messages without parameters.
-template <auto F>
-constexpr MessageMapEntry MapPlain(UINT message) {
+template <auto F> constexpr MessageMapEntry MapPlain(UINT message) {
     using C = message_map_detail::ClassOf<F>;
     return {message, 0, 0, [](CWnd& w, Message&) -> LRESULT {
                 (static_cast<C&>(w).*F)();
                 return 0;
             }};
 }
-template <auto F>
-constexpr MessageMapEntry MapPaint() {
+template <auto F> constexpr MessageMapEntry MapPaint() {
     return MapPlain<F>(WM_PAINT);
 }
-template <auto F>
-constexpr MessageMapEntry MapDestroy() {
+template <auto F> constexpr MessageMapEntry MapDestroy() {
     return MapPlain<F>(WM_DESTROY);
 }

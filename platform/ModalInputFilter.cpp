@@ -83,7 +83,8 @@ bool ModalInputFilter::WindowSystemKey(QEvent* event) {
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
     if (mods == Qt::AltModifier && key->key() == Qt::Key_Space) {
         m_dialog.SendMessage(Message::SysCommand(SC_KEYMENU));
         return true;

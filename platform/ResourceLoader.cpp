@@ -9,19 +9,23 @@
 namespace {
 QImage ToImage(const Resources::Pixels& pixels) {
     if (pixels.width <= 0 || pixels.height <= 0 ||
-        pixels.argb.size() != static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height)) {
+        pixels.argb.size() !=
+            static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height)) {
         return {};
     }
     QImage image(pixels.width, pixels.height, QImage::Format_ARGB32);
     for (int y = 0; y < pixels.height; ++y) {
-        std::memcpy(image.scanLine(y), pixels.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width),
+        std::memcpy(image.scanLine(y),
+                    pixels.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width),
                     static_cast<std::size_t>(pixels.width) * sizeof(std::uint32_t));
     }
     return image;
 }
 } // namespace
 
-QString LoadResourceString(int id) { return QString::fromStdString(Resources::LoadString(id)); }
+QString LoadResourceString(int id) {
+    return QString::fromStdString(Resources::LoadString(id));
+}
 
 QIcon LoadResourceIcon(int id) {
     QIcon icon;
@@ -34,4 +38,6 @@ QIcon LoadResourceIcon(int id) {
     return icon;
 }
 
-QImage LoadResourceBitmap(int id) { return ToImage(Resources::DecodeDib(Resources::Bitmap(id))); }
+QImage LoadResourceBitmap(int id) {
+    return ToImage(Resources::DecodeDib(Resources::Bitmap(id)));
+}

@@ -21,7 +21,9 @@ void OnSignal(int) {
 }
 } // namespace
 
-bool SessionEnding() { return g_ending; }
+bool SessionEnding() {
+    return g_ending;
+}
 
 void EndSession() {
     g_ending = true;

@@ -24,7 +24,8 @@ void FillWindowMenu(QMenu& menu, const CWnd& window) {
     // Greyed as the window system greys them for the window's present state.
     AddCommand(menu, QStringLiteral("元のサイズに戻す(&R)"), SC_RESTORE)->setEnabled(minimized || maximized);
     AddCommand(menu, QStringLiteral("移動(&M)"), SC_MOVE)->setEnabled(!minimized && !maximized);
-    AddCommand(menu, QStringLiteral("サイズ変更(&S)"), SC_SIZE)->setEnabled(sizable && !minimized && !maximized);
+    AddCommand(menu, QStringLiteral("サイズ変更(&S)"), SC_SIZE)
+        ->setEnabled(sizable && !minimized && !maximized);
     AddCommand(menu, QStringLiteral("最小化(&N)"), SC_MINIMIZE)->setEnabled(hasMin && !minimized);
     AddCommand(menu, QStringLiteral("最大化(&X)"), SC_MAXIMIZE)->setEnabled(hasMax && !maximized);
     menu.addSeparator();

@@ -48,7 +48,9 @@ void WindowWidget::resizeEvent(QResizeEvent*) {
     m_owner.FrameMayHaveChanged();
 }
 
-void WindowWidget::moveEvent(QMoveEvent*) { m_owner.FrameMayHaveChanged(); }
+void WindowWidget::moveEvent(QMoveEvent*) {
+    m_owner.FrameMayHaveChanged();
+}
 
 void WindowWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
@@ -65,12 +67,15 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
     m_owner.SendMessage(Message::SysCommand(SC_CLOSE));
 }
 
-void WindowWidget::timerEvent(QTimerEvent* event) { m_owner.DispatchTimer(event->timerId()); }
+void WindowWidget::timerEvent(QTimerEvent* event) {
+    m_owner.DispatchTimer(event->timerId());
+}
 
 void WindowWidget::contextMenuEvent(QContextMenuEvent* event) {
     // Reaches here from the background and from controls that have no menu of their own.
     // The Menu key opens it at the window's top-left corner, where a caption's menu would drop.
-    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0));
+    const QPoint at =
+        event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0));
     event->accept();
     m_owner.ShowWindowMenu(at);
 }

@@ -38,7 +38,9 @@ const MessageMap* CDiaryDlg::ThisMessageMap() {
     return &map;
 }
 
-const MessageMap* CDiaryDlg::GetMessageMap() const { return ThisMessageMap(); }
+const MessageMap* CDiaryDlg::GetMessageMap() const {
+    return ThisMessageMap();
+}
 
 void CDiaryDlg::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
@@ -99,7 +101,9 @@ void CDiaryDlg::OnPaint() {
     CDialog::OnPaint();
 }
 
-QIcon CDiaryDlg::OnQueryDragIcon() { return m_hIcon; }
+QIcon CDiaryDlg::OnQueryDragIcon() {
+    return m_hIcon;
+}
 
 void CDiaryDlg::OnSelectDay(LRESULT* result) {
     // The picked day is loaded here.

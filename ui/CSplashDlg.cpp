@@ -28,9 +28,13 @@ const MessageMap* CSplashDlg::ThisMessageMap() {
     return &map;
 }
 
-const MessageMap* CSplashDlg::GetMessageMap() const { return ThisMessageMap(); }
+const MessageMap* CSplashDlg::GetMessageMap() const {
+    return ThisMessageMap();
+}
 
-INT_PTR CSplashDlg::DoModal() { return CDialog::DoModal(); }
+INT_PTR CSplashDlg::DoModal() {
+    return CDialog::DoModal();
+}
 
 bool CSplashDlg::OnInitDialog() {
     CDialog::OnInitDialog();

@@ -30,8 +30,8 @@ using namespace std::chrono_literals;
 // A child process, ended (if still running) when the object goes.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, const std::string& cwd = {},
-          int fd3 = -1) {
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+          const std::string& cwd = {}, int fd3 = -1) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             env.emplace_back(*e);
@@ -122,8 +122,7 @@ std::string Capture(const std::string& command) {
     return out;
 }
 
-template <class F>
-bool WaitFor(F&& condition, std::chrono::milliseconds limit) {
+template <class F> bool WaitFor(F&& condition, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) {
@@ -137,7 +136,8 @@ bool WaitFor(F&& condition, std::chrono::milliseconds limit) {
 std::vector<long> Numbers(const std::string& text) {
     std::vector<long> values;
     static const std::regex number("-?[0-9]+");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator();
+         ++it) {
         values.push_back(std::stol(it->str()));
     }
     return values;
@@ -163,14 +163,23 @@ std::optional<Box> OuterOf(const std::string& window) {
     w = std::stol(m[1]);
     std::regex_search(info, m, std::regex("Height:\\s+([0-9]+)"));
     h = std::stol(m[1]);
-    const std::vector<long> frame = Numbers(Capture("xprop -id " + window + " _NET_FRAME_EXTENTS").substr(20));
+    const std::vector<long> frame =
+        Numbers(Capture("xprop -id " + window + " _NET_FRAME_EXTENTS").substr(20));
     if (frame.size() != 4) {
         return std::nullopt;
     }
     return Box{x - frame[0], y - frame[2], w + frame[0] + frame[1], h + frame[2] + frame[3]};
 }
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+// Under the address sanitizer, leaks of system libraries at exit would set the exit status.
+std::vector<std::string> ProgramEnvironment() {
+    return {"QT_QPA_PLATFORM=xcb", std::string("LSAN_OPTIONS=suppressions=") + HIYOMICHO_TEST_DATA +
+                                       "/app/lsan-system-libraries.supp"};
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
 
 class EndToEndTest : public ::testing::Test {
 protected:
@@ -178,9 +187,10 @@ protected:
         // Xvfb picks a free display itself and tells which: no race with other servers starting.
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) == 0) {
-            auto xvfb = std::make_unique<Child>(
-                std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                std::vector<std::string>{}, std::string{}, pipeFds[1]);
+            auto xvfb =
+                std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                                                 "1280x1024x24", "-nolisten", "tcp"},
+                                        std::vector<std::string>{}, std::string{}, pipeFds[1]);
             ::close(pipeFds[1]);
             std::string number;
             pollfd poller{pipeFds[0], POLLIN, 0};
@@ -199,12 +209,27 @@ protected:
         }
         ::setenv("DISPLAY", m_display.c_str(), 1);
         m_wm = std::make_unique<Child>(std::vector<std::string>{"openbox"}, std::vector<std::string>{});
-        WaitFor([] { return Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
-                5000ms);
+        WaitFor(
+            [] {
+                return Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+            },
+            5000ms);
     }
     void TearDown() override {
         m_wm.reset();
         m_xvfb.reset();
+    }
+
+    // The diary window's id once it is on the screen, or empty.
+    static std::string WaitForDiaryWindow(Child& app) {
+        std::string window;
+        WaitFor(
+            [&] {
+                window = FirstLine(Capture("xdotool search --onlyvisible --name '^ひよみ帳$'"));
+                return !window.empty() || !app.running();
+            },
+            15000ms);
+        return window;
     }
 
     std::string m_display;
@@ -219,24 +244,22 @@ TEST_F(EndToEndTest, BannerThenTheDiaryWindow640x480CentredThenEscapeEndsTheProg
     const std::string output = HIYOMICHO_TEST_OUTPUT;
 
     // Started from elsewhere: the program works in its own folder all the same.
-    Child app({program}, {"QT_QPA_PLATFORM=xcb", "ASAN_OPTIONS=detect_leaks=0"}, "/");
+    Child app({program}, ProgramEnvironment(), "/");
     ASSERT_GT(app.pid(), 0);
 
     std::string banner;
-    WaitFor([&] {
-        banner = FirstLine(Capture("xdotool search --onlyvisible --name '^ひよみ帳 起動中\\.\\.\\.$'"));
-        return !banner.empty() || !app.running();
-    }, 10000ms);
+    WaitFor(
+        [&] {
+            banner = FirstLine(Capture("xdotool search --onlyvisible --name '^ひよみ帳 起動中\\.\\.\\.$'"));
+            return !banner.empty() || !app.running();
+        },
+        10000ms);
     if (!banner.empty()) {
         Capture("import -window root " + output + "/end_to_end_banner.png");
     }
 
-    std::string window;
-    ASSERT_TRUE(WaitFor([&] {
-        window = FirstLine(Capture("xdotool search --onlyvisible --name '^ひよみ帳$'"));
-        return !window.empty() || !app.running();
-    }, 15000ms)) << "the diary window did not appear";
-    ASSERT_FALSE(window.empty()) << "the program ended before its window appeared";
+    const std::string window = WaitForDiaryWindow(app);
+    ASSERT_FALSE(window.empty()) << "the diary window did not appear";
 
     const std::vector<long> work = Numbers(Capture("xprop -root _NET_WORKAREA").substr(24));
     ASSERT_GE(work.size(), 4u);
@@ -244,10 +267,12 @@ TEST_F(EndToEndTest, BannerThenTheDiaryWindow640x480CentredThenEscapeEndsTheProg
     const long top = (work[1] + work[1] + work[3]) / 2 - 240;
     std::optional<Box> outer;
     // The frame arrives after the first map; the window takes its final place once it is known.
-    WaitFor([&] {
-        outer = OuterOf(window);
-        return outer && outer->x == left && outer->y == top && outer->w == 640 && outer->h == 480;
-    }, 5000ms);
+    WaitFor(
+        [&] {
+            outer = OuterOf(window);
+            return outer && outer->x == left && outer->y == top && outer->w == 640 && outer->h == 480;
+        },
+        5000ms);
     ASSERT_TRUE(outer.has_value());
     EXPECT_EQ(outer->w, 640);
     EXPECT_EQ(outer->h, 480);
@@ -264,10 +289,12 @@ TEST_F(EndToEndTest, BannerThenTheDiaryWindow640x480CentredThenEscapeEndsTheProg
     // The user cannot make it smaller than 500 x 375, frame included.
     Capture("xdotool windowsize " + window + " 300 200");
     std::optional<Box> shrunk;
-    WaitFor([&] {
-        shrunk = OuterOf(window);
-        return shrunk && shrunk->w != 640;
-    }, 3000ms);
+    WaitFor(
+        [&] {
+            shrunk = OuterOf(window);
+            return shrunk && shrunk->w != 640;
+        },
+        3000ms);
     ASSERT_TRUE(shrunk.has_value());
     EXPECT_EQ(shrunk->w, 500);
     EXPECT_EQ(shrunk->h, 375);
@@ -278,6 +305,21 @@ TEST_F(EndToEndTest, BannerThenTheDiaryWindow640x480CentredThenEscapeEndsTheProg
     EXPECT_TRUE(WIFEXITED(*app.status()));
     EXPECT_EQ(WEXITSTATUS(*app.status()), 0);
     EXPECT_TRUE(FirstLine(Capture("xdotool search --onlyvisible --name 'ひよみ帳'")).empty());
+}
+
+TEST_F(EndToEndTest, EndOfTheSessionClosesTheDiaryWindowAndEndsTheProgram) {
+    TempDir folder;
+    const std::string program = folder.file("hiyomicho");
+    std::filesystem::copy_file(HIYOMICHO_BINARY, program);
+    Child app({program}, ProgramEnvironment(), folder.path());
+    ASSERT_GT(app.pid(), 0);
+    ASSERT_FALSE(WaitForDiaryWindow(app).empty());
+
+    ::kill(app.pid(), SIGTERM);
+    ASSERT_TRUE(app.waitExit(5000ms)) << "the program did not end at the end of the session";
+    ASSERT_TRUE(app.status().has_value());
+    EXPECT_TRUE(WIFEXITED(*app.status())) << "ended by the signal instead of closing its window";
+    EXPECT_EQ(WEXITSTATUS(*app.status()), 0);
 }
 
 } // namespace

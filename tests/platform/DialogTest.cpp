@@ -53,13 +53,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"escape_on_calendar", IDC_CALENDAR, Qt::Key_Escape, Qt::NoModifier, {IDCANCEL}, true},
         KeyCase{"escape_in_text_box", IDC_BODY, Qt::Key_Escape, Qt::NoModifier, {IDCANCEL}, true},
-        KeyCase{"enter_on_calendar_without_default_button", IDC_CALENDAR, Qt::Key_Return, Qt::NoModifier, {IDOK}, true},
+        KeyCase{"enter_on_calendar_without_default_button",
+                IDC_CALENDAR,
+                Qt::Key_Return,
+                Qt::NoModifier,
+                {IDOK},
+                true},
         KeyCase{"keypad_enter_on_calendar", IDC_CALENDAR, Qt::Key_Enter, Qt::KeypadModifier, {IDOK}, true},
-        KeyCase{"enter_on_focused_button_presses_it", IDC_SAVE, Qt::Key_Return, Qt::NoModifier, {IDC_SAVE}, false},
+        KeyCase{"enter_on_focused_button_presses_it",
+                IDC_SAVE,
+                Qt::Key_Return,
+                Qt::NoModifier,
+                {IDC_SAVE},
+                false},
         KeyCase{"alt_s_presses_save", IDC_CALENDAR, Qt::Key_S, Qt::AltModifier, {IDC_SAVE}, false},
-        KeyCase{"alt_d_presses_delete_from_text_box", IDC_BODY, Qt::Key_D, Qt::AltModifier, {IDC_DELETE}, false},
+        KeyCase{
+            "alt_d_presses_delete_from_text_box", IDC_BODY, Qt::Key_D, Qt::AltModifier, {IDC_DELETE}, false},
         KeyCase{"alt_f4_is_a_close_request", IDC_BODY, Qt::Key_F4, Qt::AltModifier, {IDCANCEL}, true},
-        KeyCase{"plain_letter_in_text_box_is_typed", IDC_BODY, Qt::Key_S, Qt::NoModifier, {EN_CHANGE}, false}),
+        KeyCase{
+            "plain_letter_in_text_box_is_typed", IDC_BODY, Qt::Key_S, Qt::NoModifier, {EN_CHANGE}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DialogTest, EnterInTheTextBoxInsertsABreakAndClosesNothing) {
@@ -104,7 +116,8 @@ TEST(DialogTest, TabFollowsTheTemplatesTabStopsBothWays) {
         QTest::keyClick(KeyTarget(dialog), Qt::Key_Backtab, Qt::ShiftModifier);
         backward.push_back(focusedId());
     });
-    EXPECT_EQ(forward, (std::vector<int>{IDC_CALENDAR, IDC_BODY, IDC_SAVE, IDC_DELETE, IDC_CLEAR, IDC_CALENDAR}));
+    EXPECT_EQ(forward,
+              (std::vector<int>{IDC_CALENDAR, IDC_BODY, IDC_SAVE, IDC_DELETE, IDC_CLEAR, IDC_CALENDAR}));
     EXPECT_EQ(backward, (std::vector<int>{IDC_CLEAR, IDC_DELETE}));
 }
 
@@ -242,7 +255,8 @@ TEST(DialogTest, OwnedDialogDisablesItsOwnerAndIsCentredOverIt) {
             ownerCentre = owner.GetWindowRect().center();
             boxCentre = box.GetWindowRect().center();
             const QWindow* parent = box.GetSafeHwnd()->windowHandle()->transientParent();
-            transientParentWidget = parent == owner.GetSafeHwnd()->windowHandle() ? owner.GetSafeHwnd() : nullptr;
+            transientParentWidget =
+                parent == owner.GetSafeHwnd()->windowHandle() ? owner.GetSafeHwnd() : nullptr;
         });
         ownerEnabledAfter = owner.GetSafeHwnd()->isEnabled();
     });

@@ -1,5 +1,5 @@
-#include "DialogTemplate.h"
 #include "DialogUnits.h"
+#include "DialogTemplate.h"
 #include "Resources.h"
 #include "resource.h"
 
@@ -24,7 +24,8 @@ TEST_P(MulDivTest, RoundsHalfAwayFromZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MulDivTest,
-                         ::testing::Values(MulDivCase{"exact", 8, 6, 4, 12}, MulDivCase{"half_up", 7, 6, 4, 11},
+                         ::testing::Values(MulDivCase{"exact", 8, 6, 4, 12},
+                                           MulDivCase{"half_up", 7, 6, 4, 11},
                                            MulDivCase{"below_half", 5, 5, 8, 3},
                                            MulDivCase{"negative_half", -7, 6, 4, -11},
                                            MulDivCase{"negative_denominator", 7, 6, -4, -11},

@@ -1,8 +1,8 @@
+#include "MessageBox.h"
 #include "CDialog.h"
 #include "CWinApp.h"
 #include "ErrorGuard.h"
 #include "FileException.h"
-#include "MessageBox.h"
 #include "ModalRun.h"
 #include "resource.h"
 
@@ -91,7 +91,8 @@ TEST_F(MessageBoxFixture, FileErrorInAHandlerShowsTheStopBoxAndTheWindowGoesOn) 
     EXPECT_EQ(shown[0].flags, MB_ICONSTOP | MB_OK);
     EXPECT_EQ(shown[0].caption, QString::fromStdString(AfxGetApp()->m_pszAppName));
     EXPECT_EQ(shown[0].text,
-              QString::fromStdString(CFileException(CFileException::accessDenied, 13, "110905.txt").ErrorMessage()));
+              QString::fromStdString(
+                  CFileException(CFileException::accessDenied, 13, "110905.txt").ErrorMessage()));
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("110905.txt")));
 }
 
@@ -111,7 +112,9 @@ TEST_F(MessageBoxFixture, GuardReportsWhetherTheBodyFinished) {
 
 // The real box, answered by simulated keys and clicks from a timer; a safety timer closes it if a
 // check fails, so the test cannot hang.
-QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+QMessageBox* OpenBox() {
+    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
 
 TEST(RealMessageBoxTest, YesNoBoxIgnoresEscapeDefaultsToYesAndSpeaksJapanese) {
     bool escapeIgnored = false;

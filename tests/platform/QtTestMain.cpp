@@ -7,12 +7,6 @@
 
 #include <gtest/gtest.h>
 
-// Qt and fontconfig keep caches for the life of the process and never free them; LeakSanitizer
-// would report those at exit. Leaks of our own are found by the tests of the layers below.
-extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qtApp(argc, argv);

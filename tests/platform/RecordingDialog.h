@@ -9,9 +9,10 @@
 
 class RecordingDialog : public CDialog {
 public:
-    explicit RecordingDialog(int templateId = IDD_DIARY, CWnd* parent = nullptr) : CDialog(templateId, parent) {}
+    explicit RecordingDialog(int templateId = IDD_DIARY, CWnd* parent = nullptr)
+        : CDialog(templateId, parent) {}
 
-    std::vector<int> commands; // ids; EN_CHANGE and MCN_SELECT recorded as their codes
+    std::vector<int> commands;        // ids; EN_CHANGE and MCN_SELECT recorded as their codes
     std::function<bool()> initDialog; // replaces OnInitDialog's answer when set
     std::function<void()> onDestroy;
     CEdit m_editBody;

@@ -2,8 +2,8 @@
 #include "CToolTipCtrl.h"
 #include "ModalRun.h"
 #include "RecordingDialog.h"
-#include "WindowMenu.h"
 #include "TipWatcher.h"
+#include "WindowMenu.h"
 #include "WindowOpacity.h"
 
 #include <QGuiApplication>
@@ -102,7 +102,8 @@ TEST(WindowPlacementTest, OuterRectanglesCentringAndTheSnapshotTakenBeforeHiding
         dialog.ShowWindow(SW_SHOWMAXIMIZED);
         PumpUntil([&] { return dialog.IsZoomed(); }, 1000);
     });
-    EXPECT_EQ(centred, QRect(work.left() + (work.width() - 640) / 2, work.top() + (work.height() - 480) / 2, 640, 480));
+    EXPECT_EQ(centred, QRect(work.left() + (work.width() - 640) / 2, work.top() + (work.height() - 480) / 2,
+                             640, 480));
     EXPECT_EQ(workArea, (Rect{work.left(), work.top(), work.right() + 1, work.bottom() + 1}));
     EXPECT_EQ(atDestroy.showCmd, SW_SHOWMAXIMIZED);
     EXPECT_EQ(atDestroy.rcNormalPosition, (Rect{30, 40, 730, 540}));
@@ -136,9 +137,10 @@ TEST(WindowMenuTest, PlatformItemsThenTheAppendedOnes) {
             commands.push_back(action->isSeparator() ? 0 : action->data().toUInt());
         }
     });
-    EXPECT_EQ(texts, (QStringList{"元のサイズに戻す(&R)", "移動(&M)", "サイズ変更(&S)", "最小化(&N)", "最大化(&X)", "-",
-                                  "閉じる(&C)", "-", "ひよみ帳 のバージョン情報(&A)..."}));
-    EXPECT_EQ(commands, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE, 0, 16}));
+    EXPECT_EQ(texts, (QStringList{"元のサイズに戻す(&R)", "移動(&M)", "サイズ変更(&S)", "最小化(&N)",
+                                  "最大化(&X)", "-", "閉じる(&C)", "-", "ひよみ帳 のバージョン情報(&A)..."}));
+    EXPECT_EQ(commands, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0,
+                                           SC_CLOSE, 0, 16}));
 }
 
 TEST(WindowMenuTest, WindowWithoutCaptionHasNone) {

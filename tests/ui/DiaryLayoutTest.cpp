@@ -1,7 +1,7 @@
 #include "CDiaryDlg.h"
 #include "CMenu.h"
-#include "DiaryFolder.h"
 #include "DialogTemplate.h"
+#include "DiaryFolder.h"
 #include "ModalRun.h"
 #include "PlatformSetup.h"
 #include "TipWatcher.h"
@@ -31,7 +31,9 @@ public:
     using CDiaryDlg::m_strDayKey;
 };
 
-QRect Geometry(CDialog& dialog, int id) { return dialog.GetDlgItem(id)->GetSafeHwnd()->geometry(); }
+QRect Geometry(CDialog& dialog, int id) {
+    return dialog.GetDlgItem(id)->GetSafeHwnd()->geometry();
+}
 
 class DiaryLayoutTest : public DiaryFolder {};
 
@@ -45,7 +47,8 @@ TEST_F(DiaryLayoutTest, FreshStartIsA640x480OuterWindowCentredOnTheWorkArea) {
         visible = diary.IsWindowVisible();
     });
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(outer, QRect(work.left() + (work.width() - 640) / 2, work.top() + (work.height() - 480) / 2, 640, 480));
+    EXPECT_EQ(outer, QRect(work.left() + (work.width() - 640) / 2, work.top() + (work.height() - 480) / 2,
+                           640, 480));
     EXPECT_TRUE(visible);
 }
 
@@ -86,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                                QRect(20, 372, 73, 20), QRect(97, 372, 73, 20), QRect(545, 7, 50, 18)},
                       SizeCase{"maximised_1280x1000", SIZE_MAXIMIZED, 1280, 1000, QRect(190, 30, 1084, 965),
                                QRect(20, 972, 73, 20), QRect(97, 972, 73, 20), QRect(1225, 7, 50, 18)},
-                      SizeCase{"minimised_0x0", SIZE_MINIMIZED, 0, 0, QRect(190, 30, 0, 0), QRect(20, -28, 73, 20),
-                               QRect(97, -28, 73, 20), QRect(-55, 7, 50, 18)}),
+                      SizeCase{"minimised_0x0", SIZE_MINIMIZED, 0, 0, QRect(190, 30, 0, 0),
+                               QRect(20, -28, 73, 20), QRect(97, -28, 73, 20), QRect(-55, 7, 50, 18)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DiaryLayoutTest, SizeChangeWithoutControlsMovesNothing) {
@@ -167,7 +170,8 @@ TEST_F(DiaryLayoutTest, FiveToolsShowTheirTipsTheLabelsNone) {
     AfxGetApp()->m_pMainWnd = &diary;
     std::vector<QString> tips;
     RunModal(diary, [&] {
-        for (int id : {IDC_CALENDAR, IDC_BODY, IDC_SAVE, IDC_DELETE, IDC_CLEAR, IDC_SIZE_LABEL, IDC_COUNT_LABEL}) {
+        for (int id :
+             {IDC_CALENDAR, IDC_BODY, IDC_SAVE, IDC_DELETE, IDC_CLEAR, IDC_SIZE_LABEL, IDC_COUNT_LABEL}) {
             // Off-screen, a shown tip takes the activation; give it back before each hover.
             diary.GetSafeHwnd()->activateWindow();
             PumpUntil([&] { return diary.GetSafeHwnd()->isActiveWindow(); }, 1000);
@@ -178,7 +182,8 @@ TEST_F(DiaryLayoutTest, FiveToolsShowTheirTipsTheLabelsNone) {
                                           QStringLiteral("ここに日記の本文を記入します"),
                                           QStringLiteral("現在編集中の日記を保存します"),
                                           QStringLiteral("選択された日記データの削除を行います"),
-                                          QStringLiteral("テキストボックスの日記をクリアします"), QString(), QString()}));
+                                          QStringLiteral("テキストボックスの日記をクリアします"), QString(),
+                                          QString()}));
 }
 
 struct CloseCase {
