@@ -1,0 +1,239 @@
+#pragma once
+// Running the real program on a desktop of its own: Xvfb with openbox, child processes, and the
+// X tools (xdotool, xwininfo, xprop) to find, measure and drive windows.
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+
+// A child process, ended (if still running) when the object goes.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+          const std::string& cwd = {}, int fd3 = -1) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            env.emplace_back(*e);
+        }
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> args;
+        for (const std::string& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& e : env) {
+            envp.push_back(const_cast<char*>(e.c_str()));
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (!cwd.empty()) {
+            posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        }
+        if (fd3 >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+        }
+        if (posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() {
+        if (running()) {
+            ::kill(m_pid, SIGTERM);
+            if (!waitExit(2000ms)) {
+                ::kill(m_pid, SIGKILL);
+                waitExit(2000ms);
+            }
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    bool running() { return m_pid > 0 && !m_status && !reap(false); }
+    // True once the process has ended within the time.
+    bool waitExit(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!reap(false)) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+    std::optional<int> status() const { return m_status; }
+
+private:
+    bool reap(bool block) {
+        if (m_status) {
+            return true;
+        }
+        if (m_pid <= 0) {
+            return true;
+        }
+        int status = 0;
+        if (::waitpid(m_pid, &status, block ? 0 : WNOHANG) == m_pid) {
+            m_status = status;
+            return true;
+        }
+        return false;
+    }
+
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+inline std::string Capture(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            out.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+template <class F> bool WaitFor(F&& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+inline std::vector<long> Numbers(const std::string& text) {
+    std::vector<long> values;
+    static const std::regex number("-?[0-9]+");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator();
+         ++it) {
+        values.push_back(std::stol(it->str()));
+    }
+    return values;
+}
+
+struct Box {
+    long x, y, w, h;
+};
+
+// The outer rectangle: the client's as the X server has it, plus the frame the window manager put
+// around it.
+inline std::optional<Box> OuterOf(const std::string& window) {
+    const std::string info = Capture("xwininfo -id " + window);
+    std::smatch m;
+    long x = 0, y = 0, w = 0, h = 0;
+    if (!std::regex_search(info, m, std::regex("Absolute upper-left X:\\s+(-?[0-9]+)"))) {
+        return std::nullopt;
+    }
+    x = std::stol(m[1]);
+    std::regex_search(info, m, std::regex("Absolute upper-left Y:\\s+(-?[0-9]+)"));
+    y = std::stol(m[1]);
+    std::regex_search(info, m, std::regex("Width:\\s+([0-9]+)"));
+    w = std::stol(m[1]);
+    std::regex_search(info, m, std::regex("Height:\\s+([0-9]+)"));
+    h = std::stol(m[1]);
+    const std::vector<long> frame =
+        Numbers(Capture("xprop -id " + window + " _NET_FRAME_EXTENTS").substr(20));
+    if (frame.size() != 4) {
+        return std::nullopt;
+    }
+    return Box{x - frame[0], y - frame[2], w + frame[0] + frame[1], h + frame[2] + frame[3]};
+}
+
+// Under the address sanitizer, leaks of system libraries at exit would set the exit status.
+inline std::vector<std::string> ProgramEnvironment() {
+    return {"QT_QPA_PLATFORM=xcb", std::string("LSAN_OPTIONS=suppressions=") + HIYOMICHO_TEST_DATA +
+                                       "/app/lsan-system-libraries.supp"};
+}
+
+inline std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// Each test gets its own X server (Xvfb picks a free display) with openbox as the window manager.
+class DesktopSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Xvfb picks a free display itself and tells which: no race with other servers starting.
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) == 0) {
+            auto xvfb =
+                std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                                                 "1280x1024x24", "-nolisten", "tcp"},
+                                        std::vector<std::string>{}, std::string{}, pipeFds[1]);
+            ::close(pipeFds[1]);
+            std::string number;
+            pollfd poller{pipeFds[0], POLLIN, 0};
+            char c = 0;
+            while (::poll(&poller, 1, 5000) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') {
+                number += c;
+            }
+            ::close(pipeFds[0]);
+            if (!number.empty() && xvfb->running()) {
+                m_display = ":" + number;
+                m_xvfb = std::move(xvfb);
+            }
+        }
+        if (!m_xvfb) {
+            GTEST_SKIP() << "Xvfb could not be started (is the xvfb package installed?)";
+        }
+        ::setenv("DISPLAY", m_display.c_str(), 1);
+        m_wm = std::make_unique<Child>(std::vector<std::string>{"openbox"}, std::vector<std::string>{});
+        WaitFor(
+            [] {
+                return Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+            },
+            5000ms);
+    }
+    void TearDown() override {
+        m_wm.reset();
+        m_xvfb.reset();
+    }
+
+    // The diary window's id once it is on the screen, or empty.
+    static std::string WaitForDiaryWindow(Child& app) {
+        std::string window;
+        WaitFor(
+            [&] {
+                window = FirstLine(Capture("xdotool search --onlyvisible --name '^ひよみ帳$'"));
+                return !window.empty() || !app.running();
+            },
+            15000ms);
+        return window;
+    }
+
+    std::string m_display;
+    std::unique_ptr<Child> m_xvfb;
+    std::unique_ptr<Child> m_wm;
+};
