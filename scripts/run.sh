@@ -42,6 +42,8 @@ case "$dir/" in
 esac
 install -m 0755 build/release/app/hiyomicho "$dir/hiyomicho"
 echo "installed: $dir/hiyomicho"
+# The desktop's menu entry, icon and metadata, pointing at this diary folder.
+bash scripts/install-desktop.sh "$dir"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "run.sh: no display (DISPLAY is not set), so the program cannot open its window." >&2
