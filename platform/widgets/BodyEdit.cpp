@@ -9,8 +9,10 @@
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -30,6 +32,20 @@ bool isReturnKey(int key) {
 // Tab stops every eight average characters, as a multi-line edit control of a dialog has them.
 constexpr int kTabStopCharacters = 8;
 
+// Qt lays a paragraph out whole at every change and, unless told to keep it, throws the shaped
+// glyphs away at once, so that placing the caret and painting shape the paragraph twice more. For a
+// line of a megabyte each shaping takes hundreds of milliseconds; paragraphs from this length on keep
+// their layout (tens of bytes per character, only while they are laid out).
+constexpr int kLongBlockCharacters = 4096;
+
+// The code page holds no script that needs shaping, and a font that asks for none is laid out from
+// its character map and advances alone, several times faster for long lines; scripts that do need
+// shaping are shaped all the same.
+QFont layoutFont(QFont font) {
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
 } // namespace
 
 BodyEdit::BodyEdit(QWidget* parent) : QPlainTextEdit(parent) {
@@ -38,8 +54,25 @@ BodyEdit::BodyEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
     setTabStopDistance(QFontMetricsF(font()).averageCharWidth() * kTabStopCharacters);
+    document()->setDefaultFont(layoutFont(font()));
     new KeptByteHighlighter(document());
     connect(this, &QPlainTextEdit::textChanged, this, &BodyEdit::onTextChanged);
+    // Reported before the document is laid out again, so the changed paragraph keeps its new layout.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        keepLayoutOfLongBlock(document()->findBlock(from));
+        if (added > 0)
+            keepLayoutOfLongBlock(document()->findBlock(from + added));
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+            [this] { keepLayoutOfLongBlock(textCursor().block()); });
+}
+
+void BodyEdit::keepLayoutOfLongBlock(const QTextBlock& block) {
+    if (!block.isValid() || block.length() < kLongBlockCharacters)
+        return;
+    QTextLayout* layout = block.layout();
+    if (layout != nullptr && !layout->cacheEnabled())
+        layout->setCacheEnabled(true);
 }
 
 void BodyEdit::setBytes(const std::string& bytes) {
@@ -61,22 +94,44 @@ std::size_t BodyEdit::byteLength() const {
 void BodyEdit::onTextChanged() {
     if (m_settingText)
         return;
-    if (m_inInputMethodEvent) {
-        m_changedDuringInputMethodEvent = true;
+    if (m_inUserAction) {
+        m_changedDuringUserAction = true;
         return;
     }
     emit userEdited();
 }
 
+template <class Action> bool BodyEdit::asOneEdit(Action&& action) {
+    if (m_inUserAction) {
+        action(); // part of an action already under way, which reports the change
+        return false;
+    }
+    m_changedDuringUserAction = false;
+    {
+        const QScopedValueRollback inUserAction(m_inUserAction, true);
+        action();
+    }
+    return std::exchange(m_changedDuringUserAction, false);
+}
+
 void BodyEdit::keyPressEvent(QKeyEvent* event) {
+    if (asOneEdit([&] { handleKey(event); }))
+        emit userEdited();
+}
+
+void BodyEdit::handleKey(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (isReturnKey(event->key()) &&
         !(modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier))) {
         // Every Return is a paragraph break (CR LF); the editor's own Shift+Return would insert a
-        // line separator, which is a lone LF in the file.
+        // line separator, which is a lone LF in the file. On an empty line the editor first resets
+        // the paragraph's format and then breaks it, two changes that are one step to undo.
         QKeyEvent plain(event->type(), event->key(), modifiers & Qt::KeypadModifier, QStringLiteral("\r"),
                         event->isAutoRepeat(), event->count());
+        QTextCursor step = textCursor();
+        step.beginEditBlock();
         QPlainTextEdit::keyPressEvent(&plain);
+        step.endEditBlock();
         event->setAccepted(plain.isAccepted());
         return;
     }
@@ -99,9 +154,7 @@ void BodyEdit::keyPressEvent(QKeyEvent* event) {
 // such reports are dropped, and one userEdited() follows an event that commits or removes text.
 void BodyEdit::inputMethodEvent(QInputMethodEvent* event) {
     const bool altersText = !event->commitString().isEmpty() || event->replacementLength() != 0;
-    m_changedDuringInputMethodEvent = false;
-    {
-        const QScopedValueRollback inInputMethodEvent(m_inInputMethodEvent, true);
+    const bool changed = asOneEdit([&] {
         const QString commit = event->commitString();
         const QString clean = commit.isEmpty() ? commit : sanitized(commit);
         if (clean != commit) {
@@ -112,8 +165,8 @@ void BodyEdit::inputMethodEvent(QInputMethodEvent* event) {
         } else {
             QPlainTextEdit::inputMethodEvent(event);
         }
-    }
-    if (altersText && m_changedDuringInputMethodEvent)
+    });
+    if (altersText && changed)
         emit userEdited();
 }
 
@@ -123,11 +176,20 @@ void BodyEdit::insertFromMimeData(const QMimeData* source) {
     // Only the plain text is taken, cleaned as typed text is.
     QMimeData clean;
     clean.setText(sanitized(source->text()));
-    QPlainTextEdit::insertFromMimeData(&clean);
+    if (asOneEdit([&] { QPlainTextEdit::insertFromMimeData(&clean); }))
+        emit userEdited();
+}
+
+// Moving text by dragging it within the box removes it here and inserts it there: one edit.
+void BodyEdit::dropEvent(QDropEvent* event) {
+    if (asOneEdit([&] { QPlainTextEdit::dropEvent(event); }))
+        emit userEdited();
 }
 
 void BodyEdit::changeEvent(QEvent* event) {
     QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        document()->setDefaultFont(layoutFont(font()));
         setTabStopDistance(QFontMetricsF(font()).averageCharWidth() * kTabStopCharacters);
+    }
 }

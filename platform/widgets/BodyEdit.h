@@ -9,6 +9,7 @@
 // left to the parent widgets. Text that enters by typing, pasting, dropping or an input method is
 // passed through TextCodec::SanitizeInput, so what the box shows is what a save writes.
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 #include <cstddef>
 #include <string>
@@ -29,12 +30,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void onTextChanged();
+    void handleKey(QKeyEvent* event);
+    // Runs one user action, holding back the editor's change reports until it is over; true when
+    // the text changed.
+    template <class Action> bool asOneEdit(Action&& action);
+    void keepLayoutOfLongBlock(const QTextBlock& block);
 
     bool m_settingText = false;
-    bool m_inInputMethodEvent = false;
-    bool m_changedDuringInputMethodEvent = false;
+    bool m_inUserAction = false;
+    bool m_changedDuringUserAction = false;
 };

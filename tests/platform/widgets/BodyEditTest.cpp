@@ -175,6 +175,91 @@ TEST_F(BodyEditTest, ReturnAndShiftReturnBothBreakTheParagraph) {
     EXPECT_EQ(std::count(parent->keys.begin(), parent->keys.end(), Qt::Key_Enter), 0);
 }
 
+// Each user action below is one edit, whatever the editor does inside: on an empty line Qt resets
+// the paragraph's format before breaking it, which used to be reported as two changes.
+struct OneEditCase {
+    const char* name;
+    std::string before;
+    int caret; // in characters of the box (a line break is one); -1: the whole text selected
+    void (*act)(BodyEdit*);
+    std::string after;
+};
+
+void PrintTo(const OneEditCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BodyEditOneEdit : public BodyEditTest, public ::testing::WithParamInterface<OneEditCase> {};
+
+TEST_P(BodyEditOneEdit, ActionIsReportedOnceAndUndoneInOneStep) {
+    const OneEditCase& c = GetParam();
+    edit->setBytes(c.before);
+    if (c.caret < 0) {
+        edit->selectAll();
+    } else {
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(c.caret);
+        edit->setTextCursor(cursor);
+    }
+    c.act(edit);
+    EXPECT_EQ(edit->bytes(), c.after);
+    EXPECT_EQ(edit->byteLength(), c.after.size());
+    EXPECT_EQ(spy->count(), 1);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->bytes(), c.before);
+    EXPECT_EQ(spy->count(), 2);
+}
+
+void pressReturn(BodyEdit* e) {
+    QTest::keyClick(e, Qt::Key_Return);
+}
+void pressShiftReturn(BodyEdit* e) {
+    QTest::keyClick(e, Qt::Key_Return, Qt::ShiftModifier);
+}
+void pressKeypadEnter(BodyEdit* e) {
+    QTest::keyClick(e, Qt::Key_Enter, Qt::KeypadModifier);
+}
+void pressBackspace(BodyEdit* e) {
+    QTest::keyClick(e, Qt::Key_Backspace);
+}
+void typeX(BodyEdit* e) {
+    QTest::keyClick(e, Qt::Key_X);
+}
+void pasteTwoLines(BodyEdit* e) {
+    QApplication::clipboard()->setText(QStringLiteral("p\nq"));
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, BodyEditOneEdit,
+    ::testing::Values(OneEditCase{"ReturnInAnEmptyBox", "", 0, pressReturn, "\r\n"},
+                      OneEditCase{"ReturnOnAnEmptyLastLine", "a\r\n", 2, pressReturn, "a\r\n\r\n"},
+                      OneEditCase{"ReturnOnAnEmptyMiddleLine", "a\r\n\r\nb", 2, pressReturn,
+                                  "a\r\n\r\n\r\nb"},
+                      OneEditCase{"ReturnInsideALine", "ab", 1, pressReturn, "a\r\nb"},
+                      OneEditCase{"ReturnOverASelection", "abc", -1, pressReturn, "\r\n"},
+                      OneEditCase{"ShiftReturnOnAnEmptyLine", "a\r\n", 2, pressShiftReturn, "a\r\n\r\n"},
+                      OneEditCase{"KeypadEnterInAnEmptyBox", "", 0, pressKeypadEnter, "\r\n"},
+                      OneEditCase{"BackspaceJoiningLines", "a\r\nb", 2, pressBackspace, "ab"},
+                      OneEditCase{"TypingOverASelection", "a\r\nb", -1, typeX, "x"},
+                      OneEditCase{"PastingOverASelection", "abc", -1, pasteTwoLines, "p\r\nq"}),
+    [](const ::testing::TestParamInfo<OneEditCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BodyEditTest, TypingInsideAMegabyteLineIsExact) {
+    const std::string line(1u << 20, 'w');
+    edit->setBytes(line + "\r\nnext");
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(1000);
+    edit->setTextCursor(cursor);
+    QTest::keyClicks(edit, "ab");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    std::string expected = line + "\r\nnext";
+    expected.insert(1000, "a");
+    EXPECT_EQ(edit->bytes(), expected);
+    EXPECT_EQ(edit->byteLength(), expected.size());
+    EXPECT_EQ(spy->count(), 3);
+}
+
 TEST_F(BodyEditTest, DeletingAndUndoingAreEdits) {
     edit->setBytes("xy");
     edit->moveCursor(QTextCursor::End);
