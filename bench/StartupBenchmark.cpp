@@ -1,0 +1,319 @@
+// Start-up of the real program against a minimal Qt Widgets program that shows one window, both
+// built the same way, each started afresh several times in turn on a private X server (Xvfb, no
+// window manager, so every top-level window is mapped straight onto the root window).
+//
+// An X client of this benchmark watches the root window's children being mapped and unmapped and
+// stamps each event as it arrives:
+//   start-up = (diary window mapped - process spawned) - (banner unmapped - banner mapped)
+// The subtracted span is the banner's fade (85 ticks) together with whatever painting happens
+// while it shows; what is left is the program's own work: starting, building and showing the banner,
+// and building, filling and showing the diary window. The minimal program's figure is spawn to
+// its window mapped. Peak memory is each process's maximum resident set (wait4), taken after it has
+// been ended with SIGTERM (the diary closes its window and saves, as at the end of a session).
+// The program runs from a copy in a fresh folder that holds no day file and no settings file.
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Stopwatch = std::chrono::steady_clock;
+
+double Millis(Stopwatch::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+            const std::string& cwd, int fd3 = -1) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        env.emplace_back(*e);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    if (fd3 >= 0)
+        posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Xvfb on a display it picks itself.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+
+    XServer() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        pid =
+            Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                  {}, {}, fds[1]);
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty())
+            display = ":" + number;
+    }
+    ~XServer() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+class Watcher {
+public:
+    explicit Watcher(const std::string& display) {
+        m_conn = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_conn))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &mask);
+        m_netWmName = Atom("_NET_WM_NAME");
+        xcb_flush(m_conn);
+        m_ok = true;
+    }
+    ~Watcher() { xcb_disconnect(m_conn); }
+    bool ok() const { return m_ok; }
+
+    struct Event {
+        bool mapped;
+        xcb_window_t window;
+        Stopwatch::time_point at;
+    };
+
+    // The next map or unmap of a child of the root window, or nothing after `limitMs`.
+    std::optional<Event> Next(int limitMs) {
+        const auto end = Stopwatch::now() + std::chrono::milliseconds(limitMs);
+        for (;;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
+                const auto at = Stopwatch::now();
+                const uint8_t type = e->response_type & 0x7F;
+                std::optional<Event> result;
+                if (type == XCB_MAP_NOTIFY)
+                    result = Event{true, reinterpret_cast<xcb_map_notify_event_t*>(e)->window, at};
+                else if (type == XCB_UNMAP_NOTIFY)
+                    result = Event{false, reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window, at};
+                std::free(e);
+                if (result)
+                    return result;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Stopwatch::now()).count();
+            if (left <= 0)
+                return std::nullopt;
+            pollfd p{xcb_get_file_descriptor(m_conn), POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(left));
+        }
+    }
+
+    std::string Name(xcb_window_t window) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 0, window, m_netWmName, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr);
+        std::string name;
+        if (reply != nullptr) {
+            name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                        static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+            std::free(reply);
+        }
+        return name;
+    }
+
+private:
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t* m_conn = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_netWmName = XCB_ATOM_NONE;
+    bool m_ok = false;
+};
+
+struct Run {
+    double startup = 0; // ms, the banner's span taken out
+    double toBanner = 0, fade = 0, bannerToDiary = 0;
+    long maxRssKb = 0;
+    bool ok = false;
+};
+
+long EndAndTakePeak(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    const auto end = Stopwatch::now() + std::chrono::seconds(10);
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (Stopwatch::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &status, 0, &usage);
+            break;
+        }
+        ::usleep(5000);
+    }
+    return usage.ru_maxrss;
+}
+
+const std::string kBannerName = "ひよみ帳 起動中...";
+const std::string kDiaryName = "ひよみ帳";
+
+Run RunDiary(const std::string& display, const std::string& program) {
+    Run run;
+    Watcher watcher(display);
+    if (!watcher.ok())
+        return run;
+    const std::string folder = std::filesystem::path(program).parent_path().string();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename() != std::filesystem::path(program).filename())
+            std::filesystem::remove_all(entry.path());
+    const auto spawned = Stopwatch::now();
+    const pid_t pid = Spawn({program}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, "/");
+    if (pid < 0)
+        return run;
+    std::optional<Stopwatch::time_point> bannerMapped, bannerUnmapped;
+    xcb_window_t banner = 0;
+    while (auto e = watcher.Next(30000)) {
+        if (e->mapped) {
+            const std::string name = watcher.Name(e->window);
+            if (name == kBannerName) {
+                banner = e->window;
+                bannerMapped = e->at;
+            } else if (name == kDiaryName) {
+                if (bannerMapped && bannerUnmapped) {
+                    run.toBanner = Millis(*bannerMapped - spawned);
+                    run.fade = Millis(*bannerUnmapped - *bannerMapped);
+                    run.bannerToDiary = Millis(e->at - *bannerUnmapped);
+                    run.startup = Millis(e->at - spawned) - run.fade;
+                    run.ok = true;
+                }
+                break;
+            }
+        } else if (e->window == banner && bannerMapped) {
+            bannerUnmapped = e->at;
+        }
+    }
+    run.maxRssKb = EndAndTakePeak(pid);
+    return run;
+}
+
+Run RunMinimal(const std::string& display, const std::string& program) {
+    Run run;
+    Watcher watcher(display);
+    if (!watcher.ok())
+        return run;
+    const auto spawned = Stopwatch::now();
+    const pid_t pid = Spawn({program}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, "/");
+    if (pid < 0)
+        return run;
+    while (auto e = watcher.Next(30000)) {
+        if (e->mapped && watcher.Name(e->window) == "minimal") {
+            run.startup = Millis(e->at - spawned);
+            run.ok = true;
+            break;
+        }
+    }
+    run.maxRssKb = EndAndTakePeak(pid);
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 9;
+    XServer server;
+    if (server.display.empty()) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    // A copy of the program in a folder of its own: it keeps its day files and settings beside it.
+    char pattern[] = "/tmp/hiyomicho-bench-startup-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr)
+        return 1;
+    const std::string folder = pattern;
+    const std::string program = folder + "/hiyomicho";
+    std::filesystem::copy_file(HIYOMICHO_BINARY, program);
+
+    // One untimed start of each first, so that both find the libraries and fonts in the page cache.
+    RunDiary(server.display, program);
+    RunMinimal(server.display, MINIMAL_BINARY);
+
+    std::vector<double> diary, minimal, toBanner, fade, bannerToDiary, diaryRss, minimalRss;
+    for (int i = 0; i < runs; ++i) {
+        const Run d = RunDiary(server.display, program);
+        const Run m = RunMinimal(server.display, MINIMAL_BINARY);
+        if (!d.ok || !m.ok) {
+            std::fprintf(stderr, "run %d: a window did not appear (diary %d, minimal %d)\n", i, d.ok, m.ok);
+            continue;
+        }
+        diary.push_back(d.startup);
+        toBanner.push_back(d.toBanner);
+        fade.push_back(d.fade);
+        bannerToDiary.push_back(d.bannerToDiary);
+        minimal.push_back(m.startup);
+        diaryRss.push_back(static_cast<double>(d.maxRssKb));
+        minimalRss.push_back(static_cast<double>(m.maxRssKb));
+    }
+    std::filesystem::remove_all(folder);
+    if (diary.empty())
+        return 1;
+
+    std::printf("start-up: median of %zu runs each, Xvfb without a window manager\n", diary.size());
+    std::printf(
+        "  diary:   spawn -> banner mapped %.1f ms, banner shown (fade) %.1f ms, banner gone -> diary "
+        "mapped %.1f ms\n",
+        Median(toBanner), Median(fade), Median(bannerToDiary));
+    std::printf("  diary start-up without the fade  %8.1f ms   peak RSS %8.0f KB\n", Median(diary),
+                Median(diaryRss));
+    std::printf("  minimal Qt Widgets window        %8.1f ms   peak RSS %8.0f KB\n", Median(minimal),
+                Median(minimalRss));
+    std::printf("  ratio: time %.2f, memory %.2f (targets 1.3, 1.3)\n", Median(diary) / Median(minimal),
+                Median(diaryRss) / Median(minimalRss));
+    return 0;
+}
