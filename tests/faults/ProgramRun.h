@@ -1,0 +1,84 @@
+#pragma once
+// Driving the real program on a desktop of its own (DesktopSession): a copy of it in a folder, its
+// windows found by their titles, the texts of its boxes read from a log that a Qt plugin loaded into
+// it writes (the program itself has no option for this), and today's day key as the program makes it.
+#include "DesktopSession.h"
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+// Today's day key (yymmdd) from the local date, as the program makes it at start.
+inline std::string TodayKey() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char key[64];
+    std::snprintf(key, sizeof key, "%02d%02d%02d", (local.tm_year % 100 + 100) % 100,
+                  (local.tm_mon + 1) % 100, local.tm_mday % 100);
+    return key;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ProgramRun : public DesktopSession {
+protected:
+    // The program's environment: the desktop's, and the box recorder writing to boxes.log.
+    std::vector<std::string> Environment() const {
+        std::vector<std::string> env = ProgramEnvironment();
+        env.push_back(std::string("QT_PLUGIN_PATH=") + HIYOMICHO_TEST_QT_PLUGINS);
+        env.push_back("QT_QPA_GENERIC_PLUGINS=hiyomichoboxrecorder:" + m_boxLog.file("boxes.log"));
+        return env;
+    }
+
+    // The lines "caption<TAB>text" of the boxes shown so far, once there are at least `count`.
+    std::vector<std::string> Boxes(std::size_t count, std::chrono::milliseconds limit = 15000ms) const {
+        std::vector<std::string> lines;
+        WaitFor(
+            [&] {
+                lines.clear();
+                std::istringstream in(m_boxLog.read("boxes.log"));
+                for (std::string line; std::getline(in, line);)
+                    lines.push_back(line);
+                return lines.size() >= count;
+            },
+            limit);
+        return lines;
+    }
+
+    // A copy of the program in `dir`, where it keeps its day files and its settings.
+    static std::string Install(const std::string& dir) {
+        const std::string program = dir + "/hiyomicho";
+        std::filesystem::copy_file(HIYOMICHO_BINARY, program,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return program;
+    }
+
+    // A visible window whose whole title is `title` (an extended regular expression), or empty.
+    static std::string WaitForWindow(Child& app, const std::string& title, std::chrono::milliseconds limit) {
+        std::string window;
+        WaitFor(
+            [&] {
+                window = FirstLine(Capture("xdotool search --onlyvisible --name '^" + title + "$'"));
+                return !window.empty() || !app.running();
+            },
+            limit);
+        return window;
+    }
+
+    static void Press(const std::string& window, const std::string& key) {
+        Capture("xdotool windowactivate --sync " + window + " key --clearmodifiers " + key);
+    }
+
+    // True when the program ended by itself, normally, within the time.
+    static bool EndedNormally(Child& app, std::chrono::milliseconds limit) {
+        return app.waitExit(limit) && app.status() && WIFEXITED(*app.status()) &&
+               WEXITSTATUS(*app.status()) == 0;
+    }
+
+private:
+    TempDir m_boxLog;
+};

@@ -1,0 +1,149 @@
+// Two copies of the program at once on one folder, and a day file that another program holds open
+// (an exclusive lock, as the diary itself holds a file during an operation): the settings file holds
+// the values of the last close, and a held file gives the sharing-violation box instead of a loss.
+#include "ProgramRun.h"
+
+#include <sys/file.h>
+
+namespace {
+
+using TwoPrograms = ProgramRun;
+
+// Another program that holds a file open without sharing, for as long as this object lives.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        m_locked = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldOpen() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool locked() const { return m_locked; }
+
+private:
+    int m_fd;
+    bool m_locked = false;
+};
+
+long IniValue(const std::string& ini, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(ini, m, std::regex("\r\n" + key + "=(-?[0-9]+)\r\n")))
+        return -99999;
+    return std::stol(m[1]);
+}
+
+TEST_F(TwoPrograms, BothOpenAndCloseAndTheLastCloseLeavesItsPlacement) {
+    TempDir folder;
+    const std::string program = Install(folder.path());
+    Child first({program}, Environment(), folder.path());
+    const std::string firstWindow = WaitForDiaryWindow(first);
+    ASSERT_FALSE(firstWindow.empty()) << "the first program's window did not appear";
+
+    Child second({program}, Environment(), folder.path());
+    std::string secondWindow;
+    WaitFor(
+        [&] {
+            const std::string all = Capture("xdotool search --onlyvisible --name '^ひよみ帳$'");
+            std::istringstream lines(all);
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty() && line != firstWindow)
+                    secondWindow = line;
+            }
+            return !secondWindow.empty() || !second.running();
+        },
+        15000ms);
+    ASSERT_FALSE(secondWindow.empty()) << "the second program's window did not appear";
+    EXPECT_TRUE(first.running());
+
+    // The second one is moved and resized, and closed last: its placement must be the one kept.
+    Capture("xdotool windowsize --sync " + secondWindow + " 700 520");
+    Capture("xdotool windowmove --sync " + secondWindow + " 37 45");
+    std::optional<Box> placed;
+    WaitFor(
+        [&] {
+            placed = OuterOf(secondWindow);
+            return placed && placed->w != 640;
+        },
+        3000ms);
+    ASSERT_TRUE(placed.has_value());
+    ASSERT_NE(placed->w, 640) << "the window manager did not resize the second window";
+
+    Press(firstWindow, "Escape");
+    ASSERT_TRUE(EndedNormally(first, 10000ms)) << "the first program did not end normally";
+    const std::optional<Box> last = OuterOf(secondWindow);
+    ASSERT_TRUE(last.has_value());
+    Press(secondWindow, "Escape");
+    ASSERT_TRUE(EndedNormally(second, 10000ms)) << "the second program did not end normally";
+
+    const std::string ini = folder.read("hiyomicho.ini");
+    EXPECT_EQ(IniValue(ini, "Left"), last->x) << ini;
+    EXPECT_EQ(IniValue(ini, "Top"), last->y) << ini;
+    EXPECT_EQ(IniValue(ini, "Right"), last->x + last->w) << ini;
+    EXPECT_EQ(IniValue(ini, "Bottom"), last->y + last->h) << ini;
+    EXPECT_NE(ini.find("\r\nDate=" + TodayKey() + "\r\n"), std::string::npos) << ini;
+    // Whole: each key once, nothing torn.
+    for (const char* key : {"Left=", "Top=", "Right=", "Bottom=", "Show=", "Date="}) {
+        std::size_t n = 0;
+        for (std::size_t at = ini.find(key); at != std::string::npos; at = ini.find(key, at + 1))
+            ++n;
+        EXPECT_EQ(n, 1u) << key << " in " << ini;
+    }
+    for (const std::string& entry : folder.entries()) {
+        EXPECT_TRUE(entry == "hiyomicho" || entry == "hiyomicho.ini" || entry == TodayKey() + ".txt")
+            << "left behind: " << entry;
+    }
+}
+
+TEST_F(TwoPrograms, DayFileHeldOpenAtStartGivesTheSharingViolationBoxAndIsLeftAlone) {
+    TempDir folder;
+    const std::string program = Install(folder.path());
+    const std::string dayFile = TodayKey() + ".txt";
+    folder.write(dayFile, "held text");
+    HeldOpen holder(folder.file(dayFile));
+    ASSERT_TRUE(holder.locked());
+
+    Child app({program}, Environment(), folder.path());
+    const std::string box = WaitForWindow(app, "hiyomicho", 15000ms);
+    ASSERT_FALSE(box.empty()) << "no error box at start";
+    EXPECT_EQ(Boxes(1), std::vector<std::string>{"hiyomicho\t" + dayFile +
+                                                 " へのアクセス中に共有違反が発生しました。"});
+    Press(box, "Return");
+
+    // The program goes on with its window and ends normally; the held file is not touched.
+    const std::string window = WaitForDiaryWindow(app);
+    ASSERT_FALSE(window.empty()) << "the diary window did not appear after the box";
+    Press(window, "Escape");
+    EXPECT_TRUE(EndedNormally(app, 10000ms));
+    EXPECT_EQ(folder.read(dayFile), "held text");
+}
+
+TEST_F(TwoPrograms, DayFileHeldOpenWhenTheWindowClosesGivesTheSharingViolationBox) {
+    TempDir folder;
+    const std::string program = Install(folder.path());
+    const std::string dayFile = TodayKey() + ".txt";
+    folder.write(dayFile, "old text");
+
+    Child app({program}, Environment(), folder.path());
+    const std::string window = WaitForDiaryWindow(app);
+    ASSERT_FALSE(window.empty());
+    {
+        HeldOpen holder(folder.file(dayFile));
+        ASSERT_TRUE(holder.locked());
+        Press(window, "Escape"); // closing saves
+        const std::string box = WaitForWindow(app, "hiyomicho", 15000ms);
+        ASSERT_FALSE(box.empty()) << "no error box when the save at closing met the held file";
+        EXPECT_EQ(Boxes(1), std::vector<std::string>{"hiyomicho\t" + dayFile +
+                                                     " へのアクセス中に共有違反が発生しました。"});
+        EXPECT_EQ(folder.read(dayFile), "old text");
+        Press(box, "Return");
+    }
+    EXPECT_TRUE(EndedNormally(app, 10000ms));
+    EXPECT_EQ(folder.read(dayFile), "old text");
+    EXPECT_NE(folder.read("hiyomicho.ini").find("Date=" + TodayKey()), std::string::npos)
+        << "the placement and the day key are stored before the save";
+}
+
+} // namespace
