@@ -26,7 +26,7 @@ inline std::string ReadFile(const std::string& path) {
 
 class ProgramRun : public DesktopSession {
 protected:
-    // The program's environment: the desktop's, and the box recorder writing to boxes.log.
+    // The program's environment: the desktop's, and the recorder of boxes and windows.
     std::vector<std::string> Environment() const {
         std::vector<std::string> env = ProgramEnvironment();
         env.push_back(std::string("QT_PLUGIN_PATH=") + HIYOMICHO_TEST_QT_PLUGINS);
@@ -34,19 +34,26 @@ protected:
         return env;
     }
 
-    // The lines "caption<TAB>text" of the boxes shown so far, once there are at least `count`.
-    std::vector<std::string> Boxes(std::size_t count, std::chrono::milliseconds limit = 15000ms) const {
+    // The log's lines of one kind ("box" or "window") without the kind, once there are `count`.
+    std::vector<std::string> Logged(const std::string& kind, std::size_t count,
+                                    std::chrono::milliseconds limit = 15000ms) const {
         std::vector<std::string> lines;
         WaitFor(
             [&] {
                 lines.clear();
                 std::istringstream in(m_boxLog.read("boxes.log"));
-                for (std::string line; std::getline(in, line);)
-                    lines.push_back(line);
+                for (std::string line; std::getline(in, line);) {
+                    if (line.rfind(kind + "\t", 0) == 0)
+                        lines.push_back(line.substr(kind.size() + 1));
+                }
                 return lines.size() >= count;
             },
             limit);
         return lines;
+    }
+    // The boxes shown so far, as "caption<TAB>text".
+    std::vector<std::string> Boxes(std::size_t count, std::chrono::milliseconds limit = 15000ms) const {
+        return Logged("box", count, limit);
     }
 
     // A copy of the program in `dir`, where it keeps its day files and its settings.

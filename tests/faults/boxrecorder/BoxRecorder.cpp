@@ -1,10 +1,14 @@
 // A Qt plugin that the fault tests load into the real program (QT_QPA_GENERIC_PLUGINS names it,
-// QT_PLUGIN_PATH finds it): it writes the text of every message box the program shows to the file
-// given as the plugin's specification, one line each, so that a test can read what a box says.
+// QT_PLUGIN_PATH finds it), so that a test can read what the program shows. It appends to the file
+// given as the plugin's specification one line for every message box shown,
+//     box<TAB>caption<TAB>text
+// and one for every top-level window hidden, with the texts of its labels:
+//     window<TAB>title<TAB>label<TAB>label...
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace {
@@ -16,17 +20,27 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
-            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
-                QFile file(m_path);
-                if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                    file.write(box->windowTitle().toUtf8() + '\t' + box->text().toUtf8() + '\n');
-                }
+            if (auto* box = qobject_cast<QMessageBox*>(watched))
+                write({"box", box->windowTitle(), box->text()});
+        } else if (event->type() == QEvent::Hide) {
+            auto* window = qobject_cast<QWidget*>(watched);
+            if (window != nullptr && window->isWindow() && qobject_cast<QMessageBox*>(window) == nullptr) {
+                QStringList fields{"window", window->windowTitle()};
+                for (const QLabel* label : window->findChildren<QLabel*>())
+                    fields << label->text();
+                write(fields);
             }
         }
         return false;
     }
 
 private:
+    void write(const QStringList& fields) const {
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(fields.join(QLatin1Char('\t')).toUtf8() + '\n');
+    }
+
     QString m_path;
 };
 
