@@ -16,3 +16,8 @@ std::string CEdit::GetText() const {
     const BodyEdit* edit = Edit();
     return edit != nullptr ? edit->bytes() : std::string();
 }
+
+std::size_t CEdit::GetTextLength() const {
+    const BodyEdit* edit = Edit();
+    return edit != nullptr ? edit->byteLength() : 0;
+}

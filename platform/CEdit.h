@@ -3,6 +3,7 @@
 // holds them.
 #include "CWnd.h"
 
+#include <cstddef>
 #include <string>
 
 class BodyEdit;
@@ -13,4 +14,6 @@ public:
     // The program's own text: raises no EN_CHANGE.
     void SetText(const std::string& bytes);
     std::string GetText() const;
+    // The text's length in bytes: what a save of GetText() writes.
+    std::size_t GetTextLength() const;
 };

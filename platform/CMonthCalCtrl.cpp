@@ -10,3 +10,9 @@ QDate CMonthCalCtrl::GetCurSel() const {
     const MonthCalendar* calendar = Calendar();
     return calendar != nullptr ? calendar->selectedDate() : QDate();
 }
+
+void CMonthCalCtrl::SetCurSel(QDate day) {
+    if (MonthCalendar* calendar = Calendar()) {
+        calendar->setSelectedDate(day);
+    }
+}

@@ -11,4 +11,6 @@ public:
     MonthCalendar* Calendar() const;
     // The selected day; invalid while no control is bound.
     QDate GetCurSel() const;
+    // The program's own selection: no MCN_SELECT.
+    void SetCurSel(QDate day);
 };

@@ -1,6 +1,7 @@
 #include "CPaintDC.h"
 
 #include "CWnd.h"
+#include "SystemMetrics.h"
 
 CPaintDC::CPaintDC(CWnd* window) : m_painter(window != nullptr ? window->m_painter : nullptr) {
     if (m_painter == nullptr) {
@@ -9,4 +10,9 @@ CPaintDC::CPaintDC(CWnd* window) : m_painter(window != nullptr ? window->m_paint
         m_scratchPainter.emplace(&*m_scratch);
         m_painter = &*m_scratchPainter;
     }
+}
+
+void CPaintDC::DrawIcon(int x, int y, const QIcon& icon) {
+    const QSize size(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    m_painter->drawPixmap(QPoint(x, y), icon.pixmap(size));
 }

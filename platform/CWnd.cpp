@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QWindow>
 
 CWnd::CWnd() = default;
@@ -52,6 +53,12 @@ LRESULT CWnd::SendMessage(Message& message) {
 LRESULT CWnd::DefWindowProc(Message& message) {
     if (message.message == WM_SYSCOMMAND) {
         OnSysCommand(message.sysCommand);
+    } else if (message.message == WM_ICONERASEBKGND && message.painter != nullptr) {
+        // The background behind a minimised window's icon: the window's own.
+        if (QWidget* w = GetSafeHwnd()) {
+            message.painter->fillRect(QRect(QPoint(0, 0), w->size()), w->palette().window());
+            return 1;
+        }
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "DialogControlFactory.h"
 #include "DialogTemplate.h"
 
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -13,8 +14,20 @@ namespace {
 constexpr std::uint32_t ES_MULTILINE = 0x0004;
 constexpr std::uint32_t ES_WANTRETURN = 0x1000;
 
+// A field that is being edited inside a control (the calendar's year) finishes or abandons its edit
+// on Enter and Escape; those keys then belong to it and not to the dialog.
+bool FieldTakesEnterAndEscape(const QWidget* focus) {
+    for (const QWidget* w = focus; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<const QAbstractSpinBox*>(w) != nullptr) {
+            return w->isVisible();
+        }
+    }
+    return false;
+}
+
+// Shown with its window (a dialog not yet on the screen still puts its focus on the right control).
 bool Usable(const QWidget* widget) {
-    return widget != nullptr && widget->isVisible() && widget->isEnabled();
+    return widget != nullptr && widget->isVisibleTo(widget->window()) && widget->isEnabled();
 }
 
 QString TextOf(const DialogControl& control) {
@@ -112,8 +125,12 @@ bool CDialog::IsDialogMessage(Message& message) {
     const auto* key = static_cast<const QKeyEvent*>(message.event);
     const Qt::KeyboardModifiers mods =
         key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    const bool editingField = FieldTakesEnterAndEscape(GetSafeHwnd()->focusWidget());
     switch (key->key()) {
     case Qt::Key_Escape:
+        if (editingField) {
+            return false;
+        }
         if (mods == Qt::NoModifier) {
             SendMessage(Message::Command(IDCANCEL));
             return true;
@@ -121,7 +138,7 @@ bool CDialog::IsDialogMessage(Message& message) {
         return false;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        if ((mods & (Qt::AltModifier | Qt::ControlModifier)) != 0) {
+        if ((mods & (Qt::AltModifier | Qt::ControlModifier)) != 0 || editingField) {
             return false;
         }
         const Control* focused = ControlContaining(GetSafeHwnd()->focusWidget());

@@ -57,6 +57,7 @@ constexpr UINT SC_RESTORE = 0xF120;
 constexpr std::uint32_t WS_EX_LAYERED = 0x00080000;
 
 class QEvent;
+class QPainter;
 class QWidget;
 
 // Size limits that WM_GETMINMAXINFO lets a window adjust; pixels, frame included.
@@ -81,6 +82,7 @@ struct Message {
     QWidget* target = nullptr;        // the widget the input is aimed at
     LRESULT result = 0;               // a handler's answer (WM_NOTIFY)
     QIcon icon;                       // WM_QUERYDRAGICON's answer
+    QPainter* painter = nullptr;      // WM_ICONERASEBKGND: the paint device context
 
     static Message Command(int id, int code = BN_CLICKED) {
         Message m;

@@ -1,16 +1,38 @@
 #include "CDiaryDlg.h"
 
+#include "CAboutDlg.h"
 #include "CMenu.h"
+#include "CPaintDC.h"
 #include "CWinApp.h"
+#include "DayFileStore.h"
+#include "DayKey.h"
+#include "InfoPanel.h"
+#include "MessageBox.h"
 #include "PlatformSetup.h"
 #include "ProfileFile.h"
 #include "ResourceLoader.h"
+#include "SystemMetrics.h"
 #include "WindowPlacement.h"
 #include "resource.h"
 
+#include <filesystem>
+
 namespace {
 constexpr int kBodyFontTenths = 120;
+
+// Day files live in the working directory, which start-up makes the program's directory.
+std::string WorkingDirectory() {
+    return std::filesystem::current_path().string();
 }
+
+DayFileStore WorkingDirectoryStore() {
+    return DayFileStore(WorkingDirectory());
+}
+
+QString DayFileBoxText(const std::string& dayKey, const char* rest) {
+    return QStringLiteral("ファイル: ") + QString::fromStdString(dayKey) + QString::fromUtf8(rest);
+}
+} // namespace
 
 CDiaryDlg::CDiaryDlg(CWnd* parent) : CDialog(IDD_DIARY, parent) {
     const CWinApp* app = AfxGetApp();
@@ -63,12 +85,16 @@ bool CDiaryDlg::OnInitDialog() {
     SetIcon(m_hIcon, false);
     SetWindowText(QStringLiteral("ひよみ帳"));
 
-    // The day key and the day's text are made here, before the font.
+    // The calendar starts on today, so the window always starts on today's day file. A load that
+    // fails ends the start here (the guard shows why) with no day key, so closing saves nothing.
+    std::string text;
+    MakeDayKeyAndLoad(text);
 
     m_fontBody.CreatePointFont(kBodyFontTenths, QString::fromUtf8(kTemplateFontFace));
     m_editBody.SetFont(m_fontBody, true);
 
-    // The text goes into the text box and the panel is refreshed here, before the placement.
+    m_editBody.SetText(text);
+    RefreshInfoPanel();
 
     if (const CWinApp* app = AfxGetApp()) {
         RestoreWindowPlacement(ProfileFile(app->m_pszProfileName), *this);
@@ -92,13 +118,30 @@ bool CDiaryDlg::PreTranslateMessage(Message& message) {
 }
 
 void CDiaryDlg::OnSysCommand(UINT command) {
-    // The version-information box answers IDM_ABOUTBOX here once it exists.
-    CDialog::OnSysCommand(command);
+    if ((command & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        CDialog::OnSysCommand(command);
+    }
 }
 
 void CDiaryDlg::OnPaint() {
-    // The icon of the minimised window is painted here.
-    CDialog::OnPaint();
+    if (!IsIconic()) {
+        CDialog::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    Message erase = Message::Plain(WM_ICONERASEBKGND);
+    erase.painter = &dc.Painter();
+    SendMessage(erase);
+
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    const QRect rect = GetClientRect();
+    const int x = (rect.width() - cxIcon) / 2;
+    const int y = (rect.height() - cyIcon) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
 }
 
 QIcon CDiaryDlg::OnQueryDragIcon() {
@@ -106,25 +149,98 @@ QIcon CDiaryDlg::OnQueryDragIcon() {
 }
 
 void CDiaryDlg::OnSelectDay(LRESULT* result) {
-    // The picked day is loaded here.
+    // Whatever the text box holds is replaced unsaved: a pick always shows the day file as it is.
+    std::string text;
+    MakeDayKeyAndLoad(text);
+    m_editBody.SetText(text);
+    RefreshInfoPanel();
     *result = 0;
 }
 
 void CDiaryDlg::OnSave() {
-    // The text box's text is written to the day file here.
+    SaveDayFile(m_editBody.GetText());
 }
 
 void CDiaryDlg::OnClear() {
-    // The text box is emptied here.
+    m_editBody.SetText(std::string());
 }
 
 void CDiaryDlg::RefreshInfoPanel() {
-    // The panel's two labels are recomputed here.
+    m_staticSize.SetWindowText(QString::fromStdString(InfoPanel::SizeLabel(m_editBody.GetTextLength())));
+    const std::size_t count = InfoPanel::CountDayFiles(WorkingDirectory());
+    m_staticCount.SetWindowText(QString::fromStdString(InfoPanel::CountLabel(count)));
+}
+
+bool CDiaryDlg::MakeDayKey() {
+    m_dayOfKey = m_calendar.GetCurSel();
+    m_strDayKey = DayKeyFromDate(m_dayOfKey.year(), m_dayOfKey.month(), m_dayOfKey.day());
+    return true;
+}
+
+void CDiaryDlg::MakeDayKeyAndLoad(std::string& text) {
+    const std::string previousKey = m_strDayKey;
+    const QDate previousDay = m_dayOfKey;
+    MakeDayKey();
+    try {
+        LoadDayFile(text);
+    } catch (...) {
+        // The text box still holds another day's text (or none): left under the new key, the next
+        // save would write it over the file that could not be read. The key, and the calendar with
+        // it, go back to the day the text belongs to; at start there is none, so nothing is saved.
+        m_strDayKey = previousKey;
+        m_dayOfKey = previousDay;
+        if (previousDay.isValid()) {
+            m_calendar.SetCurSel(previousDay);
+        }
+        throw;
+    }
+}
+
+bool CDiaryDlg::LoadDayFile(std::string& text) {
+    if (m_strDayKey.empty()) {
+        return false;
+    }
+    const DayFileStore store = WorkingDirectoryStore();
+    const std::string name = DayFileName(m_strDayKey);
+    if (!store.Exists(name)) {
+        return false;
+    }
+    // Read whole, zero bytes included: dropping them would corrupt the file at the next save.
+    text += store.Load(name);
+    RefreshInfoPanel();
+    return true;
+}
+
+bool CDiaryDlg::SaveDayFile(const std::string& text) {
+    if (m_strDayKey.empty()) {
+        return false;
+    }
+    WorkingDirectoryStore().Save(DayFileName(m_strDayKey), text);
+    return true;
 }
 
 bool CDiaryDlg::DeleteDayFile() {
-    // The day file is removed here, after the user's confirmation.
-    return false;
+    if (m_strDayKey.empty()) {
+        return false;
+    }
+    const DayFileStore store = WorkingDirectoryStore();
+    const std::string name = DayFileName(m_strDayKey);
+    if (!store.Exists(name)) {
+        MessageBox(DayFileBoxText(m_strDayKey, ".txt は存在しません"), QStringLiteral("エラー"),
+                   MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (MessageBox(DayFileBoxText(m_strDayKey, ".txt を削除しますか?"), QStringLiteral("確認"),
+                   MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return true;
+    }
+    store.Remove(name);
+    // Before the text box is emptied: the size label keeps the removed text's size.
+    RefreshInfoPanel();
+    m_editBody.SetText(std::string());
+    MessageBox(DayFileBoxText(m_strDayKey, ".txt を削除しました"), QStringLiteral("確認"),
+               MB_OK | MB_ICONINFORMATION);
+    return true;
 }
 
 void CDiaryDlg::OnSize(UINT type, int cx, int cy) {
@@ -156,5 +272,9 @@ void CDiaryDlg::OnGetMinMaxInfo(MinMaxInfo* info) {
 
 void CDiaryDlg::OnDestroy() {
     CDialog::OnDestroy();
-    // The placement and the day key are stored, then the text is saved, here.
+    // Stored before the save, so that a failing save loses only the text.
+    if (const CWinApp* app = AfxGetApp()) {
+        StoreWindowPlacement(ProfileFile(app->m_pszProfileName), *this, m_strDayKey);
+    }
+    OnSave();
 }

@@ -8,6 +8,7 @@
 #include "CStatic.h"
 #include "CToolTipCtrl.h"
 
+#include <QDate>
 #include <QIcon>
 
 #include <string>
@@ -43,6 +44,11 @@ protected:
     void OnDestroy();
     bool DeleteDayFile();
 
+    // The day key and the day file (the working directory's, by the key's name).
+    bool MakeDayKey();
+    bool LoadDayFile(std::string& text);
+    bool SaveDayFile(const std::string& text);
+
     CStatic m_staticCount;
     CStatic m_staticSize;
     CEdit m_editBody;
@@ -51,4 +57,10 @@ protected:
     QIcon m_hIcon;
     CToolTipCtrl m_toolTip;
     std::string m_strDayKey;
+
+private:
+    // MakeDayKey() and then LoadDayFile() into `text`; a failed load puts the previous key back.
+    void MakeDayKeyAndLoad(std::string& text);
+
+    QDate m_dayOfKey; // the day m_strDayKey names, for putting the selection back
 };

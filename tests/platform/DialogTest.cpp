@@ -7,10 +7,13 @@
 #include "RecordingDialog.h"
 #include "Resources.h"
 
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,40 @@ TEST(DialogTest, ControlsReportClicksEditsAndPicks) {
         emit calendar->picked(QDate(2011, 9, 5));
     });
     EXPECT_EQ(dialog.commands, (std::vector<int>{IDC_CLEAR, EN_CHANGE, MCN_SELECT}));
+}
+
+// The calendar's year field takes Enter (accept the year) and Escape (abandon it) for itself; the
+// dialog must not close under the user's typing.
+TEST(DialogTest, EnterAndEscapeInTheCalendarsYearFieldFinishTheEditAndCloseNothing) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        RecordingDialog dialog;
+        bool fieldHadFocus = false;
+        bool running = false;
+        bool fieldHidden = false;
+        int yearBefore = 0;
+        int yearAfter = 0;
+        RunModal(dialog, [&] {
+            auto* calendar = qobject_cast<MonthCalendar*>(Control(dialog, IDC_CALENDAR));
+            QCalendarWidget* widget = calendar->calendarWidget();
+            widget->setCurrentPage(2011, 9);
+            yearBefore = widget->yearShown();
+            QTest::mouseClick(widget->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton")),
+                              Qt::LeftButton);
+            auto* field = widget->findChild<QAbstractSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+            fieldHadFocus = PumpUntil([&] { return KeyTarget(dialog) == field; }, 2000);
+            QTest::keyClick(KeyTarget(dialog), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(KeyTarget(dialog), "2020");
+            QTest::keyClick(KeyTarget(dialog), key);
+            running = dialog.IsModalRunning();
+            fieldHidden = !field->isVisible();
+            yearAfter = widget->yearShown();
+        });
+        EXPECT_TRUE(fieldHadFocus);
+        EXPECT_TRUE(running) << "closed by key " << key;
+        EXPECT_TRUE(dialog.commands.empty());
+        EXPECT_TRUE(fieldHidden);
+        EXPECT_EQ(yearAfter, key == Qt::Key_Return ? 2020 : yearBefore);
+    }
 }
 
 TEST(DialogTest, ControlsStandWhereTheTemplateSaysInItsFontsUnits) {

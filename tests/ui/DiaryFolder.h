@@ -1,7 +1,8 @@
 #pragma once
 // The diary windows work in the working directory and the application's settings file: each test
-// gets a fresh folder for both, and boxes are answered instead of shown.
+// gets a fresh folder for both, boxes are answered instead of shown, and today is 5 September 2011.
 #include "CWinApp.h"
+#include "Clock.h"
 #include "MessageBox.h"
 #include "TempDir.h"
 
@@ -13,7 +14,11 @@
 
 class DiaryFolder : public ::testing::Test {
 protected:
+    static constexpr const char* kTodayKey = "110905";
+    static QDate Today() { return QDate(2011, 9, 5); }
+
     void SetUp() override {
+        Clock::setTodayForTests(Today());
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path());
         AfxGetApp()->m_pszProfileName = folder.file("hiyomicho.ini");
@@ -27,6 +32,7 @@ protected:
         SetMessageBoxHook({});
         AfxGetApp()->m_pMainWnd = nullptr;
         std::filesystem::current_path(m_previous);
+        Clock::setTodayForTests(std::nullopt);
     }
 
     TempDir folder;

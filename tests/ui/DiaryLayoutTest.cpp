@@ -162,7 +162,7 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
     EXPECT_TRUE(membersBound);
     EXPECT_TRUE(iconSet);
     EXPECT_FALSE(diary.m_hIcon.isNull());
-    EXPECT_TRUE(diary.m_strDayKey.empty());
+    EXPECT_EQ(diary.m_strDayKey, kTodayKey); // the calendar starts on today
 }
 
 TEST_F(DiaryLayoutTest, FiveToolsShowTheirTipsTheLabelsNone) {
@@ -196,11 +196,12 @@ struct CloseCase {
 
 class DiaryCloseTest : public DiaryFolder, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(DiaryCloseTest, EveryWayOfClosingEndsInTheAcceptStep) {
+TEST_P(DiaryCloseTest, EveryWayOfClosingEndsInTheAcceptStepAndSaves) {
     const CloseCase& c = GetParam();
     OpenDiary diary;
     AfxGetApp()->m_pMainWnd = &diary;
     const INT_PTR result = RunModal(diary, [&] {
+        diary.m_editBody.SetText("abc\r\nde");
         diary.GetDlgItem(c.focusId)->GetSafeHwnd()->setFocus();
         if (c.how == 0) {
             QTest::keyClick(KeyTarget(diary), c.key, c.modifiers);
@@ -213,6 +214,10 @@ TEST_P(DiaryCloseTest, EveryWayOfClosingEndsInTheAcceptStep) {
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
+    EXPECT_EQ(folder.read(std::string(kTodayKey) + ".txt"), "abc\r\nde");
+    const std::string settings = folder.read("hiyomicho.ini");
+    EXPECT_NE(settings.find("Show=1\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Date=110905\r\n"), std::string::npos) << settings;
 }
 
 INSTANTIATE_TEST_SUITE_P(
