@@ -182,6 +182,7 @@ INT_PTR CDialog::DoModal() {
         m_loop = nullptr;
     }
 
+    m_centredOver = nullptr;
     qApp->removeEventFilter(m_inputFilter.get());
     m_inputFilter.reset();
     std::erase(RunningDialogs(), this);
@@ -313,7 +314,24 @@ void CDialog::CentreOverOwner(CWnd& owner) {
         return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     };
     const Point at = CentreWithin(outer.width(), outer.height(), toRect(over), toRect(work));
+    const bool framed = (GetStyle() & ws::CAPTION) != 0 || (GetStyle() & ws::THICKFRAME) != 0;
+    if (framed && !FrameKnown()) {
+        // The template gives the client's size; the outer one is known only once the window manager
+        // has framed the window. Placed by the client for now, centred again then.
+        GetSafeHwnd()->setGeometry(QRect(QPoint(at.x, at.y), GetSafeHwnd()->size()));
+        m_centredOver = &owner;
+        AwaitFrame();
+        return;
+    }
+    m_centredOver = nullptr;
     MoveWindow(at.x, at.y, outer.width(), outer.height(), false);
+}
+
+void CDialog::FrameBecameKnown() {
+    if (m_centredOver != nullptr && m_loop != nullptr && !m_ended && !WasMovedByProgram()) {
+        CentreOverOwner(*m_centredOver);
+    }
+    m_centredOver = nullptr;
 }
 
 void CDialog::EndAllForSessionEnd() {

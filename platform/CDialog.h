@@ -75,6 +75,7 @@ private:
     void ConnectNotifications(const Control& control);
     void DestroyDialog();
     void CentreOverOwner(CWnd& owner);
+    void FrameBecameKnown() override;
     void ShowQueued();
 
     // Keyboard handling.
@@ -92,4 +93,6 @@ private:
     bool m_ended = false;
     int m_nModalResult = -1;
     std::unique_ptr<QObject> m_inputFilter;
+    // Centred over this owner while the frame was not known: centred again once it is.
+    CWnd* m_centredOver = nullptr;
 };

@@ -257,6 +257,7 @@ void CWnd::CreateTopLevel(WindowWidget* widget, std::uint32_t style, std::uint32
     m_placementSnapshot.reset();
     m_fixedSize = fixedSize;
     m_moved = false;
+    m_awaitingFrame = false;
 }
 
 void CWnd::DestroyWindow() {

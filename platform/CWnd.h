@@ -78,8 +78,9 @@ public:
     void ShowWindow(int showCommand) override;
     void UpdateWindow() override;
     bool IsIconic() const;
-    // An outer rectangle waits to be applied again once the window manager's frame is known.
-    bool AwaitingFrame() const { return m_pendingOuter.has_value(); }
+    // An outer rectangle waits to be applied again once the window manager's frame is known, or the
+    // window waits for the frame to place itself (FrameBecameKnown).
+    bool AwaitingFrame() const { return m_pendingOuter.has_value() || (m_awaitingFrame && !m_frameKnown); }
     bool IsZoomed() const;
 
     // Any input event (keys, mouse) aimed at the window or its controls passes here before it is
@@ -109,6 +110,12 @@ protected:
     // WM_SIZE with the client size (0 x 0 while minimised) when it changed, or always.
     void ReportClientSize(bool force);
     bool WasMovedByProgram() const { return m_moved; }
+    // Whether the window manager's frame around the window is known yet.
+    bool FrameKnown() const { return m_frameKnown; }
+    // Asks for FrameBecameKnown() once the frame is known.
+    void AwaitFrame() { m_awaitingFrame = true; }
+    // Called once, when the window manager's frame first becomes known.
+    virtual void FrameBecameKnown() {}
 
 private:
     friend class WindowWidget;
@@ -135,6 +142,7 @@ private:
     // again when the frame becomes known.
     QMargins m_frame;
     bool m_frameKnown = false;
+    bool m_awaitingFrame = false;
     std::optional<QRect> m_pendingOuter;
     QSize m_minTrackOuter;
     QSize m_reportedClient{-1, -1};

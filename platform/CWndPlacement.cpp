@@ -88,6 +88,7 @@ void CWnd::FrameMayHaveChanged() {
     if (frame.isNull() && !m_frameKnown) {
         return; // not framed (yet)
     }
+    const bool firstKnown = !m_frameKnown;
     if (!m_frameKnown || frame != m_frame) {
         m_frame = frame;
         m_frameKnown = true;
@@ -97,6 +98,10 @@ void CWnd::FrameMayHaveChanged() {
         const QRect pending = *m_pendingOuter;
         m_pendingOuter.reset();
         ApplyOuterGeometry(pending);
+    }
+    if (firstKnown && m_awaitingFrame) {
+        m_awaitingFrame = false;
+        FrameBecameKnown();
     }
 }
 
