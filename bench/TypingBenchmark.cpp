@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr int kKeys = 25;
+// Keys per case; more when profiling one case.
+int kKeys = 25;
 const QDate kToday(2030, 6, 15);
 const char* const kTodayFile = "300615.txt";
 
@@ -34,20 +35,54 @@ struct Figures {
     double limit = 0;
     double scan = 0;
     double count = 0;
+    double editor = 0;
+    double repaint = 0;
     bool ok = true;
 };
+
+// For information: the same key in a bare QPlainTextEdit holding the same text, with nothing
+// connected to it; what Qt's editor itself spends on inserting a character.
+double BareEditorKey(const std::u16string& units) {
+    QPlainTextEdit edit;
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit.resize(444, 420);
+    edit.show();
+    edit.setPlainText(QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())));
+    QTextCursor caret(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
+    caret.movePosition(QTextCursor::EndOfBlock);
+    edit.setTextCursor(caret);
+    edit.setFocus();
+    bench::Pump(50);
+    std::vector<double> times;
+    for (int k = 0; k < kKeys; ++k) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        const auto start = bench::Stopwatch::now();
+        QApplication::sendEvent(&edit, &press);
+        times.push_back(bench::Millis(bench::Stopwatch::now() - start));
+        QApplication::processEvents();
+    }
+    return bench::Median(times);
+}
 
 QString Label(CDialog& window, int id) {
     CWnd* label = window.GetDlgItem(id);
     return label != nullptr ? label->GetWindowText() : QString();
 }
 
-Figures Measure(const bench::ScratchFolder& folder, int files, std::size_t size) {
-    const std::string text = bench::DiaryText(size);
+// `oneLine`: the text is a single line without a break (Japanese characters), typed into near its
+// start; the repaint after each key is timed too, since for such a line it costs as much as the key.
+Figures Measure(const bench::ScratchFolder& folder, int files, std::size_t size, bool oneLine = false) {
+    std::string text = bench::DiaryText(size);
+    if (oneLine) {
+        text.clear();
+        while (text.size() + 2 <= size)
+            text += "\x93\xfa"; // 日
+        text.resize(size, 'x');
+    }
     folder.write(kTodayFile, text);
     bench::UseFolder(folder);
     Figures f;
-    std::vector<double> typing, scan, count;
+    std::vector<double> typing, scan, count, repaint;
 
     CDiaryDlg diary;
     AfxGetApp()->m_pMainWnd = &diary;
@@ -60,7 +95,7 @@ Figures Measure(const bench::ScratchFolder& folder, int files, std::size_t size)
         body->setFocus();
         // Type in the middle of the text, as a person adding to an earlier line does.
         QTextCursor caret(body->document()->findBlockByNumber(body->document()->blockCount() / 2));
-        caret.movePosition(QTextCursor::EndOfBlock);
+        caret.movePosition(oneLine ? QTextCursor::NextCharacter : QTextCursor::EndOfBlock);
         body->setTextCursor(caret);
         bench::Pump(50);
         for (int k = 0; k < kKeys; ++k) {
@@ -89,7 +124,9 @@ Figures Measure(const bench::ScratchFolder& folder, int files, std::size_t size)
                 return;
             }
             typing.push_back(bench::Millis(end - start));
-            QApplication::processEvents(); // the repaint, untimed
+            const auto painting = bench::Stopwatch::now();
+            QApplication::processEvents(); // the repaint, timed apart
+            repaint.push_back(bench::Millis(bench::Stopwatch::now() - painting));
         }
     });
     AfxGetApp()->m_pMainWnd = nullptr;
@@ -116,6 +153,8 @@ Figures Measure(const bench::ScratchFolder& folder, int files, std::size_t size)
     f.scan = bench::Median(scan);
     f.count = bench::Median(count);
     f.limit = f.scan + f.count;
+    f.repaint = bench::Median(repaint);
+    f.editor = BareEditorKey(units);
     return f;
 }
 
@@ -129,22 +168,43 @@ int main(int argc, char** argv) {
     app.m_pszAppName = "hiyomicho";
     Clock::setTodayForTests(kToday);
 
+    // Optional: one number of files and one size (10KB, 1MB or 10MB), e.g. to profile one case.
+    const int onlyFiles = argc > 1 ? std::atoi(argv[1]) : 0;
+    const std::string onlySize = argc > 2 ? argv[2] : "";
+    if (argc > 3)
+        kKeys = std::atoi(argv[3]);
     std::printf("typing: median of %d keys; limit = bare directory scan + byte count of the same text\n",
                 kKeys);
-    std::printf("%8s %6s %12s %12s %10s %10s %7s\n", "files", "text", "typing ms", "limit ms", "scan ms",
-                "count ms", "ratio");
+    std::printf("%8s %6s %12s %12s %10s %10s %7s %12s\n", "files", "text", "typing ms", "limit ms", "scan ms",
+                "count ms", "ratio", "editor ms");
     bool allOk = true;
     for (int files : {1000, 10000, 100000}) {
+        if (onlyFiles != 0 && files != onlyFiles)
+            continue;
         bench::ScratchFolder folder;
         bench::MakeDayFiles(folder, files);
         for (std::size_t size : {std::size_t{10} << 10, std::size_t{1} << 20, std::size_t{10} << 20}) {
+            const char* sizeName = size == (10u << 10) ? "10KB" : size == (1u << 20) ? "1MB" : "10MB";
+            if (!onlySize.empty() && onlySize != sizeName)
+                continue;
             const Figures f = Measure(folder, files, size);
             allOk = allOk && f.ok;
-            const char* sizeName = size == (10u << 10) ? "10KB" : size == (1u << 20) ? "1MB" : "10MB";
-            std::printf("%8d %6s %12.3f %12.3f %10.3f %10.3f %7.2f%s\n", files, sizeName, f.typing, f.limit,
-                        f.scan, f.count, f.limit > 0 ? f.typing / f.limit : 0.0, f.ok ? "" : "  (FAILED)");
+            std::printf("%8d %6s %12.3f %12.3f %10.3f %10.3f %7.2f %12.3f%s\n", files, sizeName, f.typing,
+                        f.limit, f.scan, f.count, f.limit > 0 ? f.typing / f.limit : 0.0, f.editor,
+                        f.ok ? "" : "  (FAILED)");
             std::fflush(stdout);
         }
+        std::filesystem::current_path("/");
+    }
+    if (onlySize.empty() || onlySize == "2MBline") {
+        // A line of 2 MB without a break: Qt lays the whole paragraph out again at every change.
+        bench::ScratchFolder folder;
+        bench::MakeDayFiles(folder, 1000);
+        kKeys = argc > 3 ? kKeys : 5;
+        const Figures f = Measure(folder, 1000, std::size_t{2} << 20, true);
+        allOk = allOk && f.ok;
+        std::printf("one line of 2 MB, 1000 files: key %.1f ms, then its repaint %.1f ms (limit %.3f ms)%s\n",
+                    f.typing, f.repaint, f.limit, f.ok ? "" : "  (FAILED)");
         std::filesystem::current_path("/");
     }
     return allOk ? 0 : 1;
