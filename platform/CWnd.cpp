@@ -249,8 +249,10 @@ void CWnd::CreateTopLevel(WindowWidget* widget, std::uint32_t style, std::uint32
     m_exStyle = exStyle;
     m_windowMenu = std::make_unique<CMenu>();
     m_frame = {};
+    m_normalFrame.reset();
     m_frameKnown = false;
     m_pendingOuter.reset();
+    m_appliedOuter.reset();
     m_minTrackOuter = {};
     m_reportedClient = {-1, -1};
     m_reportedMinimized = false;

@@ -80,7 +80,9 @@ public:
     bool IsIconic() const;
     // An outer rectangle waits to be applied again once the window manager's frame is known, or the
     // window waits for the frame to place itself (FrameBecameKnown).
-    bool AwaitingFrame() const { return m_pendingOuter.has_value() || (m_awaitingFrame && !m_frameKnown); }
+    bool AwaitingFrame() const {
+        return m_pendingOuter.has_value() || m_appliedOuter.has_value() || (m_awaitingFrame && !m_frameKnown);
+    }
     bool IsZoomed() const;
 
     // Any input event (keys, mouse) aimed at the window or its controls passes here before it is
@@ -125,9 +127,11 @@ private:
     void DispatchPaint(QPainter& painter);
     void DispatchTimer(int qtTimerId);
     void FrameMayHaveChanged();
+    void FrameWatchEnded() { m_appliedOuter.reset(); }
 
     void ApplyOuterGeometry(const QRect& outer);
     void ApplyMinimumSize();
+    QMargins NormalFrame() const { return m_normalFrame.value_or(m_frame); }
     bool IsTopLevel() const;
 
     QPointer<QWidget> m_hWnd;
@@ -141,9 +145,15 @@ private:
     // until then an outer rectangle is applied as if there were no frame and kept to be applied
     // again when the frame becomes known.
     QMargins m_frame;
+    // The frame in the normal state: a maximised window's frame is often thinner, but the normal
+    // rectangle is the one the window has with its normal frame.
+    std::optional<QMargins> m_normalFrame;
     bool m_frameKnown = false;
     bool m_awaitingFrame = false;
     std::optional<QRect> m_pendingOuter;
+    // The outer rectangle last applied from m_pendingOuter: applied again if the frame turns out to
+    // have been another (the window manager may report the normal frame after the normal state).
+    std::optional<QRect> m_appliedOuter;
     QSize m_minTrackOuter;
     QSize m_reportedClient{-1, -1};
     bool m_reportedMinimized = false;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -51,7 +52,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, bool repaint) {
 
 void CWnd::ApplyOuterGeometry(const QRect& outer) {
     QWidget* w = GetSafeHwnd();
-    const QRect client = ClientWithin(outer, m_frame);
+    const QRect client = ClientWithin(outer, NormalFrame());
     if (m_fixedSize) {
         w->setFixedSize(client.size());
     }
@@ -81,22 +82,41 @@ void CWnd::FrameMayHaveChanged() {
     if (w == nullptr || !IsTopLevel() || !w->isVisible()) {
         return;
     }
-    const QRect outer = w->frameGeometry();
-    const QRect client = w->geometry();
-    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(),
+    // Asked of the window itself: the widget keeps the frame it saw at its last move, and a window
+    // that the window manager frames where it stands never moves.
+    QMargins frame;
+    if (const QWindow* handle = w->windowHandle()) {
+        frame = handle->frameMargins();
+    } else {
+        const QRect outer = w->frameGeometry();
+        const QRect client = w->geometry();
+        frame = QMargins(client.left() - outer.left(), client.top() - outer.top(),
                          outer.right() - client.right(), outer.bottom() - client.bottom());
+    }
     if (frame.isNull() && !m_frameKnown) {
         return; // not framed (yet)
     }
     const bool firstKnown = !m_frameKnown;
-    if (!m_frameKnown || frame != m_frame) {
+    const bool normalState = w->windowState() == Qt::WindowNoState;
+    if (!m_frameKnown || frame != m_frame || (normalState && m_normalFrame != frame)) {
+        const QMargins previousNormal = NormalFrame();
         m_frame = frame;
         m_frameKnown = true;
+        if (normalState) {
+            m_normalFrame = frame;
+            // Still where the rectangle put it with the frame known then: put it again.
+            if (m_appliedOuter && w->geometry() == ClientWithin(*m_appliedOuter, previousNormal)) {
+                ApplyOuterGeometry(*m_appliedOuter);
+            } else {
+                m_appliedOuter.reset();
+            }
+        }
         ApplyMinimumSize();
     }
-    if (m_pendingOuter && w->windowState() == Qt::WindowNoState) {
+    if (m_pendingOuter && normalState) {
         const QRect pending = *m_pendingOuter;
         m_pendingOuter.reset();
+        m_appliedOuter = pending;
         ApplyOuterGeometry(pending);
     }
     if (firstKnown && m_awaitingFrame) {
@@ -117,8 +137,9 @@ void CWnd::ApplyMinimumSize() {
     if (w == nullptr || m_fixedSize || m_minTrackOuter.isEmpty()) {
         return;
     }
-    w->setMinimumSize(std::max(0, m_minTrackOuter.width() - m_frame.left() - m_frame.right()),
-                      std::max(0, m_minTrackOuter.height() - m_frame.top() - m_frame.bottom()));
+    const QMargins frame = NormalFrame();
+    w->setMinimumSize(std::max(0, m_minTrackOuter.width() - frame.left() - frame.right()),
+                      std::max(0, m_minTrackOuter.height() - frame.top() - frame.bottom()));
 }
 
 QRect CWnd::GetWindowRect() const {
@@ -153,7 +174,7 @@ WindowPlacementRecord CWnd::GetWindowPlacement() const {
     if (!normal.isValid()) {
         normal = w->geometry();
     }
-    record.rcNormalPosition = ToRect(m_pendingOuter ? *m_pendingOuter : normal.marginsAdded(m_frame));
+    record.rcNormalPosition = ToRect(m_pendingOuter ? *m_pendingOuter : normal.marginsAdded(NormalFrame()));
     record.showCmd = w->isMinimized()   ? SW_SHOWMINIMIZED
                      : w->isMaximized() ? SW_SHOWMAXIMIZED
                                         : SW_SHOWNORMAL;

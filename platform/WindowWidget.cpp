@@ -15,6 +15,7 @@ WindowWidget::WindowWidget(CWnd& owner) : m_owner(owner) {
         m_owner.FrameMayHaveChanged();
         if (!m_owner.AwaitingFrame() || ++m_frameWatchTicks >= 100) {
             m_frameWatch.stop();
+            m_owner.FrameWatchEnded();
         }
     });
 }
@@ -57,6 +58,11 @@ void WindowWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         m_owner.ReportClientSize(false);
         m_owner.FrameMayHaveChanged();
+        // A frame that changes with the state is reported some time after it.
+        if (m_owner.AwaitingFrame() && !m_frameWatch.isActive()) {
+            m_frameWatchTicks = 0;
+            m_frameWatch.start();
+        }
     }
 }
 

@@ -1,0 +1,278 @@
+// The real program under Xvfb and openbox, driven as a user drives it, judged by the files it
+// leaves: day files, the settings file, the boxes it shows. The program's today is the real date.
+#include "DesktopSession.h"
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::string TodayKey() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char key[16];
+    std::strftime(key, sizeof key, "%y%m%d", &local);
+    return key;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Window(const std::string& nameRegex) {
+    return FirstLine(Capture("xdotool search --onlyvisible --name '" + nameRegex + "'"));
+}
+
+class DiaryEndToEndTest : public DesktopSession {
+protected:
+    void SetUp() override {
+        DesktopSession::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        m_program = m_folder.file("hiyomicho");
+        std::filesystem::copy_file(HIYOMICHO_BINARY, m_program);
+        m_today = TodayKey() + ".txt";
+    }
+
+    // Starts the program and waits for the diary window; empty when it did not come.
+    std::string Start() {
+        m_app = std::make_unique<Child>(std::vector<std::string>{m_program}, ProgramEnvironment(), "/");
+        m_window = WaitForDiaryWindow(*m_app);
+        if (!m_window.empty()) {
+            // Keys go to the active window: wait until the window manager has made it so.
+            WaitFor([&] { return Capture("xdotool getactivewindow").find(m_window) == 0; }, 5000ms);
+        }
+        return m_window;
+    }
+
+    // Keys to the diary window, as typed on the keyboard.
+    void Keys(const std::string& keys) {
+        Capture("xdotool windowactivate --sync " + m_window + " key --clearmodifiers --delay 30 " + keys);
+    }
+    void Type(const std::string& text) { Capture("xdotool type --clearmodifiers --delay 30 '" + text + "'"); }
+    // A click at a point of the diary window's client area.
+    void Click(int x, int y, int button = 1) {
+        Capture("xdotool mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) +
+                " click " + std::to_string(button));
+    }
+    // The window menu, by a right click on the window's background, and one of its items.
+    void WindowMenu(const std::string& itemKey) {
+        Click(60, 390, 3);
+        std::this_thread::sleep_for(300ms);
+        Capture("xdotool key " + itemKey);
+    }
+
+    bool Ended() { return m_app->waitExit(8000ms); }
+
+    void Screenshot(const std::string& name) {
+        Capture("import -window root " + std::string(HIYOMICHO_TEST_OUTPUT) + "/" + name + ".png");
+    }
+
+    std::string Settings() const { return ReadFile(m_folder.file("hiyomicho.ini")); }
+    std::string Day() const { return ReadFile(m_folder.file(m_today)); }
+
+    TempDir m_folder;
+    std::string m_program;
+    std::string m_today;
+    std::unique_ptr<Child> m_app;
+    std::string m_window;
+};
+
+TEST_F(DiaryEndToEndTest, FreshStartClosedAtOnceLeavesAnEmptyDayFileAndExactlyTheSixKeys) {
+    ASSERT_FALSE(Start().empty());
+    std::optional<Box> outer;
+    WaitFor(
+        [&] {
+            outer = OuterOf(m_window);
+            return outer && outer->w == 640 && outer->h == 480;
+        },
+        5000ms);
+    ASSERT_TRUE(outer.has_value());
+    Keys("Escape");
+    ASSERT_TRUE(Ended());
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_folder.file(m_today)));
+    EXPECT_EQ(std::filesystem::file_size(m_folder.file(m_today)), 0u);
+    EXPECT_EQ(Settings(), "[Window]\r\nLeft=" + std::to_string(outer->x) + "\r\nTop=" +
+                              std::to_string(outer->y) + "\r\nRight=" + std::to_string(outer->x + outer->w) +
+                              "\r\nBottom=" + std::to_string(outer->y + outer->h) +
+                              "\r\nShow=1\r\n[Info]\r\nDate=" + TodayKey() + "\r\n");
+}
+
+TEST_F(DiaryEndToEndTest, TypedLinesAreSavedWithCrLfWhenEscapeCloses) {
+    ASSERT_FALSE(Start().empty());
+    Click(400, 200); // into the text box
+    Type("abc");
+    Keys("Return");
+    Type("de");
+    WaitFor([] { return false; }, 300ms);
+    Screenshot("diary_with_text");
+    Keys("Escape");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Day(), "abc\r\nde");
+}
+
+TEST_F(DiaryEndToEndTest, EveryKindOfByteSurvivesOpeningAndClosing) {
+    const std::string bytes = ReadFile(HIYOMICHO_TEST_DATA "/store/every-kind-of-byte.txt");
+    ASSERT_FALSE(bytes.empty());
+    m_folder.write(m_today, bytes);
+    ASSERT_FALSE(Start().empty());
+    Keys("Escape");
+    ASSERT_TRUE(Ended());
+    EXPECT_TRUE(Day() == bytes) << "the day file changed";
+}
+
+TEST_F(DiaryEndToEndTest, ClosedMaximisedReopensMaximisedAndRestoresTheStoredRectangle) {
+    ASSERT_FALSE(Start().empty());
+    std::optional<Box> normal;
+    WaitFor(
+        [&] {
+            normal = OuterOf(m_window);
+            return normal && normal->w == 640;
+        },
+        5000ms);
+    ASSERT_TRUE(normal.has_value());
+    WindowMenu("x"); // 最大化(X)
+    WaitFor(
+        [&] {
+            return Capture("xprop -id " + m_window + " _NET_WM_STATE").find("MAXIMIZED_VERT") !=
+                   std::string::npos;
+        },
+        5000ms);
+    Keys("Escape");
+    ASSERT_TRUE(Ended());
+    const std::string stored = "Left=" + std::to_string(normal->x) + "\r\nTop=" + std::to_string(normal->y) +
+                               "\r\nRight=" + std::to_string(normal->x + normal->w) +
+                               "\r\nBottom=" + std::to_string(normal->y + normal->h) + "\r\nShow=3\r\n";
+    EXPECT_NE(Settings().find(stored), std::string::npos) << Settings();
+
+    ASSERT_FALSE(Start().empty());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Capture("xprop -id " + m_window + " _NET_WM_STATE").find("MAXIMIZED_VERT") !=
+                   std::string::npos;
+        },
+        5000ms))
+        << "not maximised at the next start";
+    WindowMenu("r"); // 元のサイズに戻す(R)
+    std::optional<Box> restored;
+    WaitFor(
+        [&] {
+            restored = OuterOf(m_window);
+            return restored && restored->w == normal->w && restored->x == normal->x;
+        },
+        5000ms);
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->x, normal->x);
+    EXPECT_EQ(restored->y, normal->y);
+    EXPECT_EQ(restored->w, normal->w);
+    EXPECT_EQ(restored->h, normal->h);
+    Keys("Escape");
+    ASSERT_TRUE(Ended());
+    EXPECT_NE(Settings().find("Show=1\r\n"), std::string::npos);
+}
+
+TEST_F(DiaryEndToEndTest, APersonsOwnSectionsAndKeysSurviveAndTheStoredPlaceIsUsed) {
+    m_folder.write("hiyomicho.ini",
+                   "; my notes\r\n[Mine]\r\ncolour=blue\r\n[Window]\r\nLeft=100\r\nTop=80\r\n"
+                   "Right=700\r\nBottom=560\r\nPinned=yes\r\n");
+    ASSERT_FALSE(Start().empty());
+    std::optional<Box> outer;
+    WaitFor(
+        [&] {
+            outer = OuterOf(m_window);
+            return outer && outer->x == 100 && outer->y == 80 && outer->w == 600 && outer->h == 480;
+        },
+        5000ms);
+    ASSERT_TRUE(outer.has_value());
+    EXPECT_EQ(outer->x, 100);
+    EXPECT_EQ(outer->y, 80);
+    EXPECT_EQ(outer->w, 600);
+    EXPECT_EQ(outer->h, 480);
+    Keys("Escape");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Settings(),
+              "; my notes\r\n[Mine]\r\ncolour=blue\r\n[Window]\r\nLeft=100\r\nTop=80\r\nRight=700\r\n"
+              "Bottom=560\r\nPinned=yes\r\nShow=1\r\n[Info]\r\nDate=" +
+                  TodayKey() + "\r\n");
+}
+
+TEST_F(DiaryEndToEndTest, ReadOnlyDayFileShowsTheErrorBoxAndKeepsItsContent) {
+    m_folder.write(m_today, "keep");
+    ::chmod(m_folder.file(m_today).c_str(), 0444);
+    ASSERT_FALSE(Start().empty());
+    Click(400, 200);
+    Type("more");
+    Keys("alt+s");
+    std::string box;
+    EXPECT_TRUE(WaitFor([&] { return !(box = Window("^hiyomicho$")).empty(); }, 5000ms)) << "no error box";
+    Screenshot("error_box");
+    EXPECT_TRUE(m_app->running()) << "the window must go on after the error";
+    Capture("xdotool windowactivate --sync " + box + " key --clearmodifiers Return");
+    WaitFor([&] { return Window("^hiyomicho$").empty(); }, 5000ms);
+
+    // Closing saves again and fails again: the box first, then the program ends all the same.
+    Keys("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !(box = Window("^hiyomicho$")).empty(); }, 5000ms));
+    Capture("xdotool windowactivate --sync " + box + " key --clearmodifiers Return");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Day(), "keep");
+    EXPECT_NE(Settings().find("Date=" + TodayKey()), std::string::npos);
+}
+
+TEST_F(DiaryEndToEndTest, VersionBoxOpensFromTheWindowMenuCentredAndClosesWithEnter) {
+    ASSERT_FALSE(Start().empty());
+    std::optional<Box> diary;
+    WaitFor(
+        [&] {
+            diary = OuterOf(m_window);
+            return diary && diary->w == 640;
+        },
+        5000ms);
+    ASSERT_TRUE(diary.has_value());
+    WindowMenu("a"); // ひよみ帳 のバージョン情報(&A)...
+    std::string box;
+    ASSERT_TRUE(WaitFor([&] { return !(box = Window("^バージョン情報$")).empty(); }, 5000ms));
+    std::optional<Box> outer;
+    // Centred again once its frame is known; give it that moment.
+    WaitFor(
+        [&] {
+            outer = OuterOf(box);
+            return outer && std::abs((outer->x * 2 + outer->w) - (diary->x * 2 + diary->w)) <= 2 &&
+                   std::abs((outer->y * 2 + outer->h) - (diary->y * 2 + diary->h)) <= 2;
+        },
+        3000ms);
+    ASSERT_TRUE(outer.has_value());
+    Screenshot("about_box");
+    EXPECT_LE(std::abs((outer->x * 2 + outer->w) - (diary->x * 2 + diary->w)), 2);
+    EXPECT_LE(std::abs((outer->y * 2 + outer->h) - (diary->y * 2 + diary->h)), 2);
+
+    // The diary window takes no keys meanwhile: Escape to it would close the program.
+    Capture("xdotool key --window " + m_window + " Escape");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(m_app->running());
+    Capture("xdotool windowactivate --sync " + box + " key --clearmodifiers Return");
+    EXPECT_TRUE(WaitFor([&] { return Window("^バージョン情報$").empty(); }, 5000ms));
+    EXPECT_TRUE(m_app->running());
+    Keys("Escape");
+    ASSERT_TRUE(Ended());
+}
+
+TEST_F(DiaryEndToEndTest, EndOfTheSessionSavesTheTextAndTheSettings) {
+    ASSERT_FALSE(Start().empty());
+    Click(400, 200);
+    Type("unsaved");
+    WaitFor([] { return false; }, 300ms);
+    ::kill(m_app->pid(), SIGTERM);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Day(), "unsaved");
+    EXPECT_NE(Settings().find("Date=" + TodayKey()), std::string::npos) << Settings();
+}
+
+} // namespace
