@@ -221,7 +221,13 @@ void CDialog::ShowQueued() {
 bool CDialog::CreateFromTemplate(const DialogTemplate& dialogTemplate, CWnd* owner) {
     m_template = &dialogTemplate;
     auto* window = new WindowWidget(*this);
-    window->setWindowFlags(FlagsFor(dialogTemplate.style));
+    Qt::WindowFlags flags = FlagsFor(dialogTemplate.style);
+    if (owner != nullptr) {
+        // A dialog of its owner: the window manager keeps it above the owner, which it disables, so
+        // that a click on the owner cannot bury the dialog under it.
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+    }
+    window->setWindowFlags(flags);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     if (owner != nullptr) {
         // Owned, not a child: Qt would disable a child together with its disabled owner.

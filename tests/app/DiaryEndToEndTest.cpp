@@ -2,6 +2,7 @@
 // leaves: day files, the settings file, the boxes it shows. The program's today is the real date.
 #include "DesktopSession.h"
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -253,10 +254,23 @@ TEST_F(DiaryEndToEndTest, VersionBoxOpensFromTheWindowMenuCentredAndClosesWithEn
     EXPECT_LE(std::abs((outer->x * 2 + outer->w) - (diary->x * 2 + diary->w)), 2);
     EXPECT_LE(std::abs((outer->y * 2 + outer->h) - (diary->y * 2 + diary->h)), 2);
 
-    // The diary window takes no keys meanwhile: Escape to it would close the program.
+    // The diary window takes no input meanwhile (Escape would close the program), and a click on it
+    // does not bury the box.
+    Click(600, 50);
     Capture("xdotool key --window " + m_window + " Escape");
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(m_app->running());
+    // Bottom to top, in hexadecimal.
+    std::vector<long> stacking;
+    const std::string list = Capture("xprop -root _NET_CLIENT_LIST_STACKING");
+    static const std::regex hex("0x[0-9a-fA-F]+");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), hex); it != std::sregex_iterator(); ++it) {
+        stacking.push_back(std::stol(it->str(), nullptr, 16));
+    }
+    const auto at = [&](const std::string& id) {
+        return std::find(stacking.begin(), stacking.end(), std::stol(id)) - stacking.begin();
+    };
+    EXPECT_GT(at(box), at(m_window)) << "the box went under the diary window";
     Capture("xdotool windowactivate --sync " + box + " key --clearmodifiers Return");
     EXPECT_TRUE(WaitFor([&] { return Window("^バージョン情報$").empty(); }, 5000ms));
     EXPECT_TRUE(m_app->running());
