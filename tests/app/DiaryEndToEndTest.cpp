@@ -69,7 +69,11 @@ protected:
         Capture("xdotool key " + itemKey);
     }
 
-    bool Ended() { return m_app->waitExit(8000ms); }
+    // Ended by itself, cleanly (a sanitizer's report would set the status).
+    bool Ended() {
+        return m_app->waitExit(8000ms) && m_app->status() && WIFEXITED(*m_app->status()) &&
+               WEXITSTATUS(*m_app->status()) == 0;
+    }
 
     void Screenshot(const std::string& name) {
         Capture("import -window root " + std::string(HIYOMICHO_TEST_OUTPUT) + "/" + name + ".png");
