@@ -36,8 +36,7 @@ protected:
     }
     // Closes the diary window as the user does and waits for the program to end by itself.
     static void Close(Child& app, const std::string& window) {
-        Press(window, "Escape");
-        EXPECT_TRUE(EndedNormally(app, kEndLimit)) << "the program did not end normally after Escape";
+        EXPECT_TRUE(CloseAndEnd(app, window, kEndLimit)) << "the program did not end normally after Escape";
     }
 };
 
@@ -156,7 +155,7 @@ TEST_F(ProgramBadInput, DirectoryNamedLikeTodaysDayFileGivesTheBoxAndIsLeftAlone
     EXPECT_TRUE(boxes[0] == "hiyomicho\t" + dayFile + denied ||
                 boxes[0] == "hiyomicho\t" + folder.file(dayFile) + denied)
         << boxes[0];
-    Press(box, "Return");
+    ASSERT_TRUE(Dismiss(box));
 
     const std::string window = WaitForWindow(app, "ひよみ帳", kOpenLimit);
     ASSERT_FALSE(window.empty()) << "the program did not go on to its window after the box";

@@ -80,10 +80,48 @@ protected:
         Capture("xdotool windowactivate --sync " + window + " key --clearmodifiers " + key);
     }
 
+    // Presses `key` on `window` until `done` holds: on a loaded machine a key sent while the window
+    // manager is still activating the window can be lost. False when it never held.
+    template <class Done>
+    static bool PressUntil(const std::string& window, const std::string& key, Done&& done,
+                           std::chrono::milliseconds limit) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Press(window, key);
+            if (WaitFor(done, limit / 5))
+                return true;
+        }
+        return done();
+    }
+
+    // Answers the box `box` with Return and waits until it has gone.
+    static bool Dismiss(const std::string& box) {
+        return PressUntil(
+            box, "Return",
+            [&] {
+                const std::string shown = Capture("xdotool search --onlyvisible --name '^hiyomicho$'");
+                return shown.find(box) == std::string::npos;
+            },
+            15000ms);
+    }
+
     // True when the program ended by itself, normally, within the time.
     static bool EndedNormally(Child& app, std::chrono::milliseconds limit) {
         return app.waitExit(limit) && app.status() && WIFEXITED(*app.status()) &&
                WEXITSTATUS(*app.status()) == 0;
+    }
+
+    // Closes the diary window with Escape (again if the key was lost) and tells whether the program
+    // then ended normally.
+    static bool CloseAndEnd(Child& app, const std::string& window, std::chrono::milliseconds limit) {
+        PressUntil(
+            window, "Escape",
+            [&] {
+                return !app.running() ||
+                       Capture("xdotool search --onlyvisible --name '^ひよみ帳$'").find(window) ==
+                           std::string::npos;
+            },
+            limit);
+        return EndedNormally(app, limit);
     }
 
 private:

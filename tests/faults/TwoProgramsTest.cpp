@@ -71,12 +71,10 @@ TEST_F(TwoPrograms, BothOpenAndCloseAndTheLastCloseLeavesItsPlacement) {
     ASSERT_TRUE(placed.has_value());
     ASSERT_NE(placed->w, 640) << "the window manager did not resize the second window";
 
-    Press(firstWindow, "Escape");
-    ASSERT_TRUE(EndedNormally(first, 10000ms)) << "the first program did not end normally";
+    ASSERT_TRUE(CloseAndEnd(first, firstWindow, 15000ms)) << "the first program did not end normally";
     const std::optional<Box> last = OuterOf(secondWindow);
     ASSERT_TRUE(last.has_value());
-    Press(secondWindow, "Escape");
-    ASSERT_TRUE(EndedNormally(second, 10000ms)) << "the second program did not end normally";
+    ASSERT_TRUE(CloseAndEnd(second, secondWindow, 15000ms)) << "the second program did not end normally";
 
     const std::string ini = folder.read("hiyomicho.ini");
     EXPECT_EQ(IniValue(ini, "Left"), last->x) << ini;
@@ -110,13 +108,12 @@ TEST_F(TwoPrograms, DayFileHeldOpenAtStartGivesTheSharingViolationBoxAndIsLeftAl
     ASSERT_FALSE(box.empty()) << "no error box at start";
     EXPECT_EQ(Boxes(1), std::vector<std::string>{"hiyomicho\t" + dayFile +
                                                  " へのアクセス中に共有違反が発生しました。"});
-    Press(box, "Return");
+    ASSERT_TRUE(Dismiss(box));
 
     // The program goes on with its window and ends normally; the held file is not touched.
     const std::string window = WaitForDiaryWindow(app);
     ASSERT_FALSE(window.empty()) << "the diary window did not appear after the box";
-    Press(window, "Escape");
-    EXPECT_TRUE(EndedNormally(app, 10000ms));
+    EXPECT_TRUE(CloseAndEnd(app, window, 15000ms));
     EXPECT_EQ(folder.read(dayFile), "held text");
 }
 
@@ -132,13 +129,16 @@ TEST_F(TwoPrograms, DayFileHeldOpenWhenTheWindowClosesGivesTheSharingViolationBo
     {
         HeldOpen holder(folder.file(dayFile));
         ASSERT_TRUE(holder.locked());
-        Press(window, "Escape"); // closing saves
+        // Closing saves.
+        PressUntil(
+            window, "Escape",
+            [&] { return !Capture("xdotool search --onlyvisible --name '^hiyomicho$'").empty(); }, 15000ms);
         const std::string box = WaitForWindow(app, "hiyomicho", 15000ms);
         ASSERT_FALSE(box.empty()) << "no error box when the save at closing met the held file";
         EXPECT_EQ(Boxes(1), std::vector<std::string>{"hiyomicho\t" + dayFile +
                                                      " へのアクセス中に共有違反が発生しました。"});
         EXPECT_EQ(folder.read(dayFile), "old text");
-        Press(box, "Return");
+        EXPECT_TRUE(Dismiss(box));
     }
     EXPECT_TRUE(EndedNormally(app, 10000ms));
     EXPECT_EQ(folder.read(dayFile), "old text");
