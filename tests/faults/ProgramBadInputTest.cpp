@@ -10,8 +10,14 @@
 
 namespace {
 
-constexpr auto kOpenLimit = 20000ms;
-constexpr auto kEndLimit = 30000ms;
+// Under the address sanitizer everything runs about three times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 3;
+#else
+constexpr int kSlowdown = 1;
+#endif
+constexpr auto kOpenLimit = 20000ms * kSlowdown;
+constexpr auto kEndLimit = 30000ms * kSlowdown;
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
     std::mt19937 rng(seed);
