@@ -1,6 +1,6 @@
 // A Qt plugin that the fault tests load into the real program (QT_QPA_GENERIC_PLUGINS names it,
 // QT_PLUGIN_PATH finds it), so that a test can read what the program shows. It appends to the file
-// given as the plugin's specification one line for every message box shown,
+// named by the plugin's parameter one line for every message box shown,
 //     box<TAB>caption<TAB>text
 // and one for every top-level window hidden, with the texts of its labels:
 //     window<TAB>title<TAB>label<TAB>label...
@@ -50,8 +50,8 @@ class BoxRecorderPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "BoxRecorder.json")
 public:
-    QObject* create(const QString&, const QString& specification) override {
-        auto* log = new BoxLog(specification); // the application deletes what its plugins made
+    QObject* create(const QString&, const QString& logPath) override {
+        auto* log = new BoxLog(logPath); // the application deletes what its plugins made
         QCoreApplication::instance()->installEventFilter(log);
         return log;
     }
