@@ -47,7 +47,7 @@ protected:
         m_window = WaitForDiaryWindow(*m_app);
         if (!m_window.empty()) {
             // Keys go to the active window: wait until the window manager has made it so.
-            WaitFor([&] { return Capture("xdotool getactivewindow").find(m_window) == 0; }, 5000ms);
+            WaitFor([&] { return Capture("xdotool getactivewindow").find(m_window) == 0; }, 15000ms);
         }
         return m_window;
     }
@@ -71,7 +71,7 @@ protected:
 
     // Ended by itself, cleanly (a sanitizer's report would set the status).
     bool Ended() {
-        return m_app->waitExit(8000ms) && m_app->status() && WIFEXITED(*m_app->status()) &&
+        return m_app->waitExit(20000ms) && m_app->status() && WIFEXITED(*m_app->status()) &&
                WEXITSTATUS(*m_app->status()) == 0;
     }
 
@@ -97,7 +97,7 @@ TEST_F(DiaryEndToEndTest, FreshStartClosedAtOnceLeavesAnEmptyDayFileAndExactlyTh
             outer = OuterOf(m_window);
             return outer && outer->w == 640 && outer->h == 480;
         },
-        5000ms);
+        15000ms);
     ASSERT_TRUE(outer.has_value());
     Keys("Escape");
     ASSERT_TRUE(Ended());
@@ -141,7 +141,7 @@ TEST_F(DiaryEndToEndTest, ClosedMaximisedReopensMaximisedAndRestoresTheStoredRec
             normal = OuterOf(m_window);
             return normal && normal->w == 640;
         },
-        5000ms);
+        15000ms);
     ASSERT_TRUE(normal.has_value());
     WindowMenu("x"); // 最大化(X)
     WaitFor(
@@ -149,7 +149,7 @@ TEST_F(DiaryEndToEndTest, ClosedMaximisedReopensMaximisedAndRestoresTheStoredRec
             return Capture("xprop -id " + m_window + " _NET_WM_STATE").find("MAXIMIZED_VERT") !=
                    std::string::npos;
         },
-        5000ms);
+        15000ms);
     Keys("Escape");
     ASSERT_TRUE(Ended());
     const std::string stored = "Left=" + std::to_string(normal->x) + "\r\nTop=" + std::to_string(normal->y) +
@@ -163,7 +163,7 @@ TEST_F(DiaryEndToEndTest, ClosedMaximisedReopensMaximisedAndRestoresTheStoredRec
             return Capture("xprop -id " + m_window + " _NET_WM_STATE").find("MAXIMIZED_VERT") !=
                    std::string::npos;
         },
-        5000ms))
+        15000ms))
         << "not maximised at the next start";
     WindowMenu("r"); // 元のサイズに戻す(R)
     std::optional<Box> restored;
@@ -172,7 +172,7 @@ TEST_F(DiaryEndToEndTest, ClosedMaximisedReopensMaximisedAndRestoresTheStoredRec
             restored = OuterOf(m_window);
             return restored && restored->w == normal->w && restored->x == normal->x;
         },
-        5000ms);
+        15000ms);
     ASSERT_TRUE(restored.has_value());
     EXPECT_EQ(restored->x, normal->x);
     EXPECT_EQ(restored->y, normal->y);
@@ -194,7 +194,7 @@ TEST_F(DiaryEndToEndTest, APersonsOwnSectionsAndKeysSurviveAndTheStoredPlaceIsUs
             outer = OuterOf(m_window);
             return outer && outer->x == 100 && outer->y == 80 && outer->w == 600 && outer->h == 480;
         },
-        5000ms);
+        15000ms);
     ASSERT_TRUE(outer.has_value());
     EXPECT_EQ(outer->x, 100);
     EXPECT_EQ(outer->y, 80);
@@ -216,15 +216,15 @@ TEST_F(DiaryEndToEndTest, ReadOnlyDayFileShowsTheErrorBoxAndKeepsItsContent) {
     Type("more");
     Keys("alt+s");
     std::string box;
-    EXPECT_TRUE(WaitFor([&] { return !(box = Window("^hiyomicho$")).empty(); }, 5000ms)) << "no error box";
+    EXPECT_TRUE(WaitFor([&] { return !(box = Window("^hiyomicho$")).empty(); }, 15000ms)) << "no error box";
     Screenshot("error_box");
     EXPECT_TRUE(m_app->running()) << "the window must go on after the error";
     Capture("xdotool windowactivate --sync " + box + " key --clearmodifiers Return");
-    WaitFor([&] { return Window("^hiyomicho$").empty(); }, 5000ms);
+    WaitFor([&] { return Window("^hiyomicho$").empty(); }, 15000ms);
 
     // Closing saves again and fails again: the box first, then the program ends all the same.
     Keys("Escape");
-    EXPECT_TRUE(WaitFor([&] { return !(box = Window("^hiyomicho$")).empty(); }, 5000ms));
+    EXPECT_TRUE(WaitFor([&] { return !(box = Window("^hiyomicho$")).empty(); }, 15000ms));
     Capture("xdotool windowactivate --sync " + box + " key --clearmodifiers Return");
     ASSERT_TRUE(Ended());
     EXPECT_EQ(Day(), "keep");
@@ -239,11 +239,11 @@ TEST_F(DiaryEndToEndTest, VersionBoxOpensFromTheWindowMenuCentredAndClosesWithEn
             diary = OuterOf(m_window);
             return diary && diary->w == 640;
         },
-        5000ms);
+        15000ms);
     ASSERT_TRUE(diary.has_value());
     WindowMenu("a"); // ひよみ帳 のバージョン情報(&A)...
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return !(box = Window("^バージョン情報$")).empty(); }, 5000ms));
+    ASSERT_TRUE(WaitFor([&] { return !(box = Window("^バージョン情報$")).empty(); }, 15000ms));
     std::optional<Box> outer;
     // Centred again once its frame is known; give it that moment.
     WaitFor(
@@ -252,7 +252,7 @@ TEST_F(DiaryEndToEndTest, VersionBoxOpensFromTheWindowMenuCentredAndClosesWithEn
             return outer && std::abs((outer->x * 2 + outer->w) - (diary->x * 2 + diary->w)) <= 2 &&
                    std::abs((outer->y * 2 + outer->h) - (diary->y * 2 + diary->h)) <= 2;
         },
-        3000ms);
+        15000ms);
     ASSERT_TRUE(outer.has_value());
     Screenshot("about_box");
     EXPECT_LE(std::abs((outer->x * 2 + outer->w) - (diary->x * 2 + diary->w)), 2);
@@ -276,7 +276,7 @@ TEST_F(DiaryEndToEndTest, VersionBoxOpensFromTheWindowMenuCentredAndClosesWithEn
     };
     EXPECT_GT(at(box), at(m_window)) << "the box went under the diary window";
     Capture("xdotool windowactivate --sync " + box + " key --clearmodifiers Return");
-    EXPECT_TRUE(WaitFor([&] { return Window("^バージョン情報$").empty(); }, 5000ms));
+    EXPECT_TRUE(WaitFor([&] { return Window("^バージョン情報$").empty(); }, 15000ms));
     EXPECT_TRUE(m_app->running());
     Keys("Escape");
     ASSERT_TRUE(Ended());

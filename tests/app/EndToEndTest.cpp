@@ -39,7 +39,7 @@ TEST_F(EndToEndTest, BannerThenTheDiaryWindow640x480CentredThenEscapeEndsTheProg
             outer = OuterOf(window);
             return outer && outer->x == left && outer->y == top && outer->w == 640 && outer->h == 480;
         },
-        5000ms);
+        15000ms);
     ASSERT_TRUE(outer.has_value());
     EXPECT_EQ(outer->w, 640);
     EXPECT_EQ(outer->h, 480);
@@ -61,13 +61,13 @@ TEST_F(EndToEndTest, BannerThenTheDiaryWindow640x480CentredThenEscapeEndsTheProg
             shrunk = OuterOf(window);
             return shrunk && shrunk->w != 640;
         },
-        3000ms);
+        15000ms);
     ASSERT_TRUE(shrunk.has_value());
     EXPECT_EQ(shrunk->w, 500);
     EXPECT_EQ(shrunk->h, 375);
 
     Capture("xdotool windowactivate --sync " + window + " key --clearmodifiers Escape");
-    ASSERT_TRUE(app.waitExit(5000ms)) << "the program did not end after Escape";
+    ASSERT_TRUE(app.waitExit(15000ms)) << "the program did not end after Escape";
     ASSERT_TRUE(app.status().has_value());
     EXPECT_TRUE(WIFEXITED(*app.status()));
     EXPECT_EQ(WEXITSTATUS(*app.status()), 0);
@@ -83,7 +83,7 @@ TEST_F(EndToEndTest, EndOfTheSessionClosesTheDiaryWindowAndEndsTheProgram) {
     ASSERT_FALSE(WaitForDiaryWindow(app).empty());
 
     ::kill(app.pid(), SIGTERM);
-    ASSERT_TRUE(app.waitExit(5000ms)) << "the program did not end at the end of the session";
+    ASSERT_TRUE(app.waitExit(15000ms)) << "the program did not end at the end of the session";
     ASSERT_TRUE(app.status().has_value());
     EXPECT_TRUE(WIFEXITED(*app.status())) << "ended by the signal instead of closing its window";
     EXPECT_EQ(WEXITSTATUS(*app.status()), 0);

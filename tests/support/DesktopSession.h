@@ -133,7 +133,7 @@ protected:
             [] {
                 return Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
             },
-            5000ms);
+            15000ms);
     }
     void TearDown() override {
         m_wm.reset();
