@@ -28,7 +28,7 @@ TEST_F(EndToEndTest, BannerThenTheDiaryWindow640x480CentredThenEscapeEndsTheProg
     const std::string window = WaitForDiaryWindow(app);
     ASSERT_FALSE(window.empty()) << "the diary window did not appear";
 
-    const std::vector<long> work = Numbers(Capture("xprop -root _NET_WORKAREA").substr(24));
+    const std::vector<long> work = WorkArea();
     ASSERT_GE(work.size(), 4u);
     const long left = (work[0] + work[0] + work[2]) / 2 - 320;
     const long top = (work[1] + work[1] + work[3]) / 2 - 240;

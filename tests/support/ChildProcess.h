@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 class Child {
 public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-          const std::string& cwd = {}, int fd3 = -1) {
+          const std::string& cwd = {}, int fd3 = -1, const std::string& errorLog = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             env.emplace_back(*e);
@@ -40,7 +40,9 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
+                                         errorLog.empty() ? "/dev/null" : errorLog.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (!cwd.empty()) {
             posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         }

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -21,6 +23,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,44 +103,54 @@ inline std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
+// X servers of tests running side by side are started and ended one at a time: one ending while
+// another starts has left the new one unreachable (its window manager could not open the display).
+class DesktopStartLock {
+public:
+    DesktopStartLock()
+        : m_fd(::open("/tmp/hiyomicho-test-desktops.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        if (m_fd >= 0) {
+            ::flock(m_fd, LOCK_EX);
+        }
+    }
+    ~DesktopStartLock() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    DesktopStartLock(const DesktopStartLock&) = delete;
+    DesktopStartLock& operator=(const DesktopStartLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 // Each test gets its own X server (Xvfb picks a free display) with openbox as the window manager.
 class DesktopSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Xvfb picks a free display itself and tells which: no race with other servers starting.
-        int pipeFds[2];
-        if (::pipe2(pipeFds, O_CLOEXEC) == 0) {
-            auto xvfb =
-                std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                                                 "1280x1024x24", "-nolisten", "tcp"},
-                                        std::vector<std::string>{}, std::string{}, pipeFds[1]);
-            ::close(pipeFds[1]);
-            std::string number;
-            pollfd poller{pipeFds[0], POLLIN, 0};
-            char c = 0;
-            while (::poll(&poller, 1, 5000) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') {
-                number += c;
+        DesktopStartLock lock;
+        // A desktop that did not come up whole (the window manager gone or never ready, seen once on
+        // a loaded machine) is started again rather than failing a test that has not begun.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!StartServer()) {
+                if (attempt == 0) {
+                    GTEST_SKIP() << "Xvfb could not be started (is the xvfb package installed?)";
+                }
+                break;
             }
-            ::close(pipeFds[0]);
-            if (!number.empty() && xvfb->running()) {
-                m_display = ":" + number;
-                m_xvfb = std::move(xvfb);
+            if (StartWindowManager()) {
+                return;
             }
+            EndDesktop();
         }
-        if (!m_xvfb) {
-            GTEST_SKIP() << "Xvfb could not be started (is the xvfb package installed?)";
-        }
-        ::setenv("DISPLAY", m_display.c_str(), 1);
-        m_wm = std::make_unique<Child>(std::vector<std::string>{"openbox"}, std::vector<std::string>{});
-        WaitFor(
-            [] {
-                return Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-            },
-            15000ms);
+        std::ifstream log(m_logs.file("openbox.log"));
+        FAIL() << "no desktop with a ready openbox came up; openbox said:\n"
+               << std::string(std::istreambuf_iterator<char>(log), {});
     }
     void TearDown() override {
-        m_wm.reset();
-        m_xvfb.reset();
+        DesktopStartLock lock;
+        EndDesktop();
     }
 
     // The diary window's id once it is on the screen, or empty.
@@ -152,6 +165,64 @@ protected:
         return window;
     }
 
+    // The work area the window manager published: x, y, width, height, or empty.
+    static std::vector<long> WorkArea() {
+        const std::string text = Capture("xprop -root _NET_WORKAREA");
+        const std::size_t values = text.find('=');
+        if (values == std::string::npos) {
+            return {};
+        }
+        return Numbers(text.substr(values + 1));
+    }
+
+private:
+    void EndDesktop() {
+        m_wm.reset();
+        m_xvfb.reset();
+    }
+
+    // Xvfb picks a free display itself and tells which: no race with other servers starting.
+    bool StartServer() {
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+            return false;
+        }
+        auto xvfb = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen",
+                                                                     "0", "1280x1024x24", "-nolisten", "tcp"},
+                                            std::vector<std::string>{}, std::string{}, pipeFds[1]);
+        ::close(pipeFds[1]);
+        std::string number;
+        pollfd poller{pipeFds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&poller, 1, 5000) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        ::close(pipeFds[0]);
+        if (number.empty() || !xvfb->running()) {
+            return false;
+        }
+        m_display = ":" + number;
+        m_xvfb = std::move(xvfb);
+        ::setenv("DISPLAY", m_display.c_str(), 1);
+        return true;
+    }
+
+    // Ready means running, announced, and the work area published: the tests measure against it.
+    bool StartWindowManager() {
+        m_wm = std::make_unique<Child>(std::vector<std::string>{"openbox"}, std::vector<std::string>{},
+                                       std::string{}, -1, m_logs.file("openbox.log"));
+        return WaitFor(
+                   [this] {
+                       return !m_wm->running() ||
+                              (Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                                   std::string::npos &&
+                               WorkArea().size() >= 4);
+                   },
+                   10000ms) &&
+               m_wm->running();
+    }
+
+    TempDir m_logs;
     std::string m_display;
     std::unique_ptr<Child> m_xvfb;
     std::unique_ptr<Child> m_wm;
