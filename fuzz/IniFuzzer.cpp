@@ -13,8 +13,10 @@ namespace {
 std::string Clean(std::string_view s, bool isName) {
     std::string out;
     for (char c : s) {
-        const bool breaks = c == '\r' || c == '\n' || c == '\0' || c == ']' || c == '=' || c == '[' || c == ';';
-        if (!(breaks && (isName || c == '\r' || c == '\n' || c == '\0')) && c != ' ' && c != '\t' && c != '\v' && c != '\f') {
+        const bool breaks =
+            c == '\r' || c == '\n' || c == '\0' || c == ']' || c == '=' || c == '[' || c == ';';
+        if (!(breaks && (isName || c == '\r' || c == '\n' || c == '\0')) && c != ' ' && c != '\t' &&
+            c != '\v' && c != '\f') {
             out += c;
         }
     }

@@ -127,7 +127,8 @@ void RemoveStaleTemporaries(const std::string& directory, const std::string& bas
         const std::string_view name(entry->d_name);
         if (name.size() != prefix.size() + kTemporarySuffixLength || name.substr(0, prefix.size()) != prefix)
             continue;
-        FileDescriptor fd(::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        FileDescriptor fd(
+            ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (fd.Valid() && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0)
             (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
     }

@@ -38,6 +38,9 @@ struct DayFileCase {
     const char* name;
     std::string bytes;
 };
+void PrintTo(const DayFileCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class BadDayFile : public testing::TestWithParam<DayFileCase> {};
 
@@ -51,7 +54,8 @@ TEST_P(BadDayFile, SurvivesOpenAndCloseByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, BadDayFile,
                          testing::Values(DayFileCase{"random_20MB", RandomBytes(20u << 20, 7)},
-                                         DayFileCase{"one_line_of_2MB", std::string(2u << 20, '\x82') + "\xA0"},
+                                         DayFileCase{"one_line_of_2MB",
+                                                     std::string(2u << 20, '\x82') + "\xA0"},
                                          DayFileCase{"japanese_2MB_without_break",
                                                      [] {
                                                          std::string s;
@@ -66,6 +70,9 @@ struct SettingsCase {
     const char* name;
     std::string bytes;
 };
+void PrintTo(const SettingsCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class BadSettingsFile : public testing::TestWithParam<SettingsCase> {};
 
@@ -100,8 +107,9 @@ TEST_P(BadSettingsFile, ReadsDefaultsAndKeepsEveryByteOnWrite) {
 INSTANTIATE_TEST_SUITE_P(Faults, BadSettingsFile,
                          testing::Values(SettingsCase{"random_64KB", RandomBytes(64u << 10, 11)},
                                          SettingsCase{"random_10MB", RandomBytes(10u << 20, 12)},
-                                         SettingsCase{"line_of_1MB", "[Window]\r\nLeft=" + std::string(1u << 20, '9') +
-                                                                         "\r\n[Mine]\r\nx=1\r\n"}),
+                                         SettingsCase{"line_of_1MB",
+                                                      "[Window]\r\nLeft=" + std::string(1u << 20, '9') +
+                                                          "\r\n[Mine]\r\nx=1\r\n"}),
                          [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
 
 TEST(BadDirectory, TwoHundredThousandEntriesAreCounted) {

@@ -50,6 +50,9 @@ struct DayFileCase {
     const char* name;
     std::string bytes;
 };
+void PrintTo(const DayFileCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ProgramBadDayFile : public ProgramBadInput, public ::testing::WithParamInterface<DayFileCase> {};
 
@@ -84,6 +87,9 @@ struct SettingsCase {
     std::string bytes;
     std::string kept; // what must still be in the file after the program has written its own keys
 };
+void PrintTo(const SettingsCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ProgramBadSettings : public ProgramBadInput, public ::testing::WithParamInterface<SettingsCase> {};
 

@@ -32,6 +32,9 @@ struct KeyCase {
     std::vector<int> expected;
     bool ends;
 };
+void PrintTo(const KeyCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DialogKeyTest : public ::testing::TestWithParam<KeyCase> {};
 

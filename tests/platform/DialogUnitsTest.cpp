@@ -15,6 +15,9 @@ struct MulDivCase {
     const char* name;
     int number, numerator, denominator, expected;
 };
+void PrintTo(const MulDivCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class MulDivTest : public ::testing::TestWithParam<MulDivCase> {};
 
@@ -38,6 +41,9 @@ struct BaseUnitsCase {
     int alphabetWidth, height;
     DialogBaseUnits expected;
 };
+void PrintTo(const BaseUnitsCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class BaseUnitsTest : public ::testing::TestWithParam<BaseUnitsCase> {};
 
@@ -60,6 +66,9 @@ struct PixelsCase {
     int x, y, cx, cy;
     QRect expected;
 };
+void PrintTo(const PixelsCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DialogToPixelsTest : public ::testing::TestWithParam<PixelsCase> {};
 

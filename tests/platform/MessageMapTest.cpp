@@ -65,6 +65,9 @@ struct DispatchCase {
     Message message;
     std::vector<std::string> expected;
 };
+void PrintTo(const DispatchCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DispatchTest : public ::testing::TestWithParam<DispatchCase> {};
 

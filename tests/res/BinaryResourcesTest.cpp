@@ -139,6 +139,9 @@ struct IconGroupCase {
     std::vector<int> sizes;
     std::vector<std::size_t> bytes;
 };
+void PrintTo(const IconGroupCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class IconGroup : public ::testing::TestWithParam<IconGroupCase> {};
 

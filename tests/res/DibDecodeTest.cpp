@@ -146,6 +146,9 @@ struct IconPictureCase {
     int group;
     bool transparentCorner;
 };
+void PrintTo(const IconPictureCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class IconPicture : public ::testing::TestWithParam<IconPictureCase> {};
 
@@ -208,6 +211,9 @@ struct Malformed {
     const char* name;
     void (*spoil)(std::string&);
 };
+void PrintTo(const Malformed& row, std::ostream* out) {
+    *out << row.name;
+}
 
 std::string validImage() {
     return std::string(Resources::IconImages(IDI_DIARY).at(0));

@@ -58,6 +58,9 @@ struct SizeCase {
     int cx, cy;
     QRect body, remove, save, clear;
 };
+void PrintTo(const SizeCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DiaryOnSizeTest : public DiaryFolder, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -193,6 +196,9 @@ struct CloseCase {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
 };
+void PrintTo(const CloseCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DiaryCloseTest : public DiaryFolder, public ::testing::WithParamInterface<CloseCase> {};
 

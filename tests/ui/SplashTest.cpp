@@ -199,6 +199,9 @@ struct EarlyClose {
     int how; // 0 Enter, 1 Escape, 2 close request
     INT_PTR result;
 };
+void PrintTo(const EarlyClose& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SplashEarlyCloseTest : public SplashTest, public ::testing::WithParamInterface<EarlyClose> {};
 
