@@ -50,6 +50,9 @@ QMessageBox::Icon IconFor(UINT flags) {
 int ShowBox(QWidget* owner, const QString& text, const QString& caption, UINT flags) {
     QMessageBox box(IconFor(flags), caption, text, QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
+    // A box can only be answered or closed: no minimise or maximise on its frame.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     if (owner != nullptr && owner->window()->windowHandle() != nullptr) {
         // Owned, not a child: a disabled owner must not disable its box.
         box.winId();

@@ -120,11 +120,13 @@ TEST(RealMessageBoxTest, YesNoBoxIgnoresEscapeDefaultsToYesAndSpeaksJapanese) {
     bool escapeIgnored = false;
     QString defaultText;
     QStringList texts;
+    Qt::WindowFlags flags;
     QTimer::singleShot(50, [&] {
         QMessageBox* box = OpenBox();
         if (box == nullptr) {
             return;
         }
+        flags = box->windowFlags();
         QTest::keyClick(box, Qt::Key_Escape);
         escapeIgnored = box->isVisible();
         defaultText = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
@@ -144,11 +146,17 @@ TEST(RealMessageBoxTest, YesNoBoxIgnoresEscapeDefaultsToYesAndSpeaksJapanese) {
     EXPECT_TRUE(escapeIgnored);
     EXPECT_EQ(defaultText, QStringLiteral("はい"));
     EXPECT_EQ(texts, (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ")}));
+    // Only an answer ends it: no close button, and no minimise or maximise either.
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(flags &
+                 (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 }
 
 TEST(RealMessageBoxTest, OkBoxClosesWithEnterAndAnswersOk) {
-    QTimer::singleShot(50, [] {
+    Qt::WindowFlags flags;
+    QTimer::singleShot(50, [&] {
         if (QMessageBox* box = OpenBox()) {
+            flags = box->windowFlags();
             QTest::keyClick(box, Qt::Key_Return);
         }
     });
@@ -158,6 +166,9 @@ TEST(RealMessageBoxTest, OkBoxClosesWithEnterAndAnswersOk) {
         }
     });
     EXPECT_EQ(MessageBox(nullptr, "完了", "情報", MB_OK | MB_ICONINFORMATION), IDOK_BUTTON);
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 }
 
 } // namespace
