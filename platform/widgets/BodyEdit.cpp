@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -55,7 +56,7 @@ BodyEdit::BodyEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setTabStopDistance(QFontMetricsF(font()).averageCharWidth() * kTabStopCharacters);
     document()->setDefaultFont(layoutFont(font()));
-    new KeptByteHighlighter(document());
+    m_keptByteHighlighter = new KeptByteHighlighter(this);
     connect(this, &QPlainTextEdit::textChanged, this, &BodyEdit::onTextChanged);
     // Reported before the document is laid out again, so the changed paragraph keeps its new layout.
     connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
@@ -80,6 +81,15 @@ void BodyEdit::setBytes(const std::string& bytes) {
     // keeps both separators as they are, so toRawText() gives back exactly this text.
     const std::u16string text = TextCodec::Decode(bytes);
     const QScopedValueRollback settingText(m_settingText, true);
+    // Colouring visits every paragraph of the text, a third of the time of showing a day, so it is
+    // only on while the text holds kept bytes; nothing typed or pasted makes one. It is switched
+    // on or off over an empty box: a highlighter given a text would colour it at the next turn of
+    // the event loop, and the document would report that as a change.
+    const bool hasKeptBytes = std::any_of(text.begin(), text.end(), TextCodec::IsKeptByteCharacter);
+    if (hasKeptBytes != (m_keptByteHighlighter->document() != nullptr)) {
+        setPlainText(QString());
+        m_keptByteHighlighter->setDocument(hasKeptBytes ? document() : nullptr);
+    }
     setPlainText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
 

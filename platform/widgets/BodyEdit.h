@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <string>
 
+class KeptByteHighlighter;
+
 class BodyEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ private:
     template <class Action> bool asOneEdit(Action&& action);
     void keepLayoutOfLongBlock(const QTextBlock& block);
 
+    KeptByteHighlighter* m_keptByteHighlighter = nullptr;
     bool m_settingText = false;
     bool m_inUserAction = false;
     bool m_changedDuringUserAction = false;

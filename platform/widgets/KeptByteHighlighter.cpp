@@ -2,7 +2,7 @@
 
 #include "TextCodec.h"
 
-KeptByteHighlighter::KeptByteHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+KeptByteHighlighter::KeptByteHighlighter(QObject* parent) : QSyntaxHighlighter(parent) {
     m_format.setBackground(QColor(0xFF, 0xB0, 0xB0));
     m_format.setForeground(QColor(0x90, 0x00, 0x00));
 }

@@ -7,7 +7,8 @@
 class KeptByteHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 public:
-    explicit KeptByteHighlighter(QTextDocument* document);
+    // Colours nothing until it is given a document.
+    explicit KeptByteHighlighter(QObject* parent);
 
 protected:
     void highlightBlock(const QString& text) override;

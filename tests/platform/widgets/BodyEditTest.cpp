@@ -351,3 +351,37 @@ TEST_F(BodyEditTest, KeptBytesAreShownWithAFormatOfTheirOwn) {
 }
 
 } // namespace
+
+namespace {
+
+// The kept-byte colouring is a change of formats, which the document reports as a change of its
+// contents; none of it may reach the window as an edit of the user's.
+TEST_F(BodyEditTest, ColouringKeptBytesIsNoEditAndGoesWithTheNextText) {
+    edit->setBytes("ab\x80"
+                   "c\r\nplain\r\n\xff");
+    QApplication::processEvents();
+    EXPECT_EQ(spy->count(), 0);
+    EXPECT_EQ(edit->document()->firstBlock().layout()->formats().size(), 1);
+
+    edit->setBytes("no kept bytes\r\nat all");
+    QApplication::processEvents();
+    EXPECT_EQ(spy->count(), 0);
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        EXPECT_TRUE(block.layout() == nullptr || block.layout()->formats().isEmpty()) << block.blockNumber();
+    }
+    EXPECT_EQ(edit->bytes(), "no kept bytes\r\nat all");
+
+    // Typed into a coloured text, a character takes no colour and is one edit.
+    edit->setBytes("\x80");
+    QApplication::processEvents();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_A);
+    QApplication::processEvents();
+    EXPECT_EQ(spy->count(), 1);
+    const QList<QTextLayout::FormatRange> ranges = edit->document()->firstBlock().layout()->formats();
+    ASSERT_EQ(ranges.size(), 1);
+    EXPECT_EQ(ranges[0].start, 0);
+    EXPECT_EQ(ranges[0].length, 1);
+}
+
+} // namespace
