@@ -62,10 +62,21 @@ protected:
         Capture("xdotool mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) +
                 " click " + std::to_string(button));
     }
-    // The window menu, by a right click on the window's background, and one of its items.
-    void WindowMenu(const std::string& itemKey) {
+    // The program's windows on the screen: the diary, and a menu or a box while one is open.
+    std::size_t VisibleWindows() {
+        const std::string all = Capture("xdotool search --onlyvisible --pid " + std::to_string(m_app->pid()));
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n'));
+    }
+    // Opens the window menu by a right click on the window's background. Once it is on the screen,
+    // the program has also handled every key and click sent before.
+    bool OpenWindowMenu() {
+        const std::size_t before = VisibleWindows();
         Click(60, 390, 3);
-        std::this_thread::sleep_for(300ms);
+        return WaitFor([&] { return VisibleWindows() > before; }, 15000ms);
+    }
+    // The window menu and one of its items.
+    void WindowMenu(const std::string& itemKey) {
+        ASSERT_TRUE(OpenWindowMenu()) << "the window menu did not open";
         Capture("xdotool key " + itemKey);
     }
 
@@ -286,7 +297,11 @@ TEST_F(DiaryEndToEndTest, EndOfTheSessionSavesTheTextAndTheSettings) {
     ASSERT_FALSE(Start().empty());
     Click(400, 200);
     Type("unsaved");
-    WaitFor([] { return false; }, 300ms);
+    // The signal takes another way in than the keys: make sure the keys have been handled first.
+    const std::size_t windows = VisibleWindows();
+    ASSERT_TRUE(OpenWindowMenu()) << "the window menu did not open";
+    Capture("xdotool key Escape");
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == windows; }, 15000ms)) << "the menu stayed open";
     ::kill(m_app->pid(), SIGTERM);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(Day(), "unsaved");

@@ -59,15 +59,19 @@ TEST_F(TwoPrograms, BothOpenAndCloseAndTheLastCloseLeavesItsPlacement) {
     EXPECT_TRUE(first.running());
 
     // The second one is moved and resized, and closed last: its placement must be the one kept.
-    Capture("xdotool windowsize --sync " + secondWindow + " 700 520");
-    Capture("xdotool windowmove --sync " + secondWindow + " 37 45");
+    // A window places itself once more when its frame arrives, which can undo a resize made
+    // before; so the resize is made again until it holds.
     std::optional<Box> placed;
     WaitFor(
         [&] {
             placed = OuterOf(secondWindow);
-            return placed && placed->w != 640;
+            if (placed && placed->w != 640)
+                return true;
+            Capture("xdotool windowsize --sync " + secondWindow + " 700 520");
+            Capture("xdotool windowmove --sync " + secondWindow + " 37 45");
+            return false;
         },
-        3000ms);
+        15000ms);
     ASSERT_TRUE(placed.has_value());
     ASSERT_NE(placed->w, 640) << "the window manager did not resize the second window";
 
