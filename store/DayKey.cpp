@@ -43,7 +43,8 @@ bool DateOfDayKey(const std::string& dayKey, int nearYear, int& year, int& month
     const int base = nearYear - ((nearYear % 100) + 100) % 100 + yy;
     int best = 0;
     bool found = false;
-    for (const int candidate : {base, base - 100, base + 100, base - 200, base + 200, base - 300, base + 300}) {
+    for (const int candidate :
+         {base, base - 100, base + 100, base - 200, base + 200, base - 300, base + 300}) {
         if (candidate < 1 || dd > DaysInMonth(candidate, mm)) {
             continue;
         }

@@ -112,7 +112,8 @@ bool HasRecoveryOf(const std::string& directory, const std::string& instanceId) 
     bool found = false;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name(entry->d_name);
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
             found = true;
             break;
         }
@@ -156,8 +157,9 @@ std::optional<Parts> Parse(const std::string& name) {
 
 std::string NewInstanceId() {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::mt19937_64 random(std::random_device{}() ^
-                           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937_64 random(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::string id = std::to_string(::getpid()) + "-";
     for (std::size_t i = 0; i < kRandomLength; ++i) {
         id += kAlphabet[random() % (sizeof kAlphabet - 1)];
@@ -292,7 +294,8 @@ std::vector<LeftRecovery> FindLeftRecoveries(const std::string& directory) {
                                   (locked == LockResult::Failed && ::lstat(lockPath.c_str(), &st) != 0);
                 owner = owners
                             .emplace(parts->instanceId,
-                                     free ? std::make_shared<OwnerLock>(directory, parts->instanceId, fd) : nullptr)
+                                     free ? std::make_shared<OwnerLock>(directory, parts->instanceId, fd)
+                                          : nullptr)
                             .first;
             }
             if (owner->second == nullptr) {

@@ -1,8 +1,8 @@
 #include "CDiaryDlg.h"
 
+#include "BodyEdit.h"
 #include "CAboutDlg.h"
 #include "CMenu.h"
-#include "BodyEdit.h"
 #include "CPaintDC.h"
 #include "CWinApp.h"
 #include "DayFileStore.h"

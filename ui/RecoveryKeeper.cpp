@@ -32,8 +32,9 @@ void RecoveryKeeper::WriteNow() {
     const QString text = m_body.document()->toRawText();
     m_writer.Post({m_dayKey,
                    [text] {
-                       return TextCodec::Encode(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                                    static_cast<std::size_t>(text.size())));
+                       return TextCodec::Encode(
+                           std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                               static_cast<std::size_t>(text.size())));
                    },
                    m_saved});
     m_timer.start(); // changes arriving meanwhile wait for the next period

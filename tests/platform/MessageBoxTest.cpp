@@ -153,7 +153,8 @@ TEST(RealMessageBoxTest, YesNoBoxIgnoresEscapeDefaultsToYesAndSpeaksJapanese) {
 }
 
 TEST(RealMessageBoxTest, YesNoCancelBoxAnswersCancelToEscapeAndReturnToItsDefaultYes) {
-    for (const auto& [key, expected] : {std::pair{Qt::Key_Escape, IDCANCEL_BUTTON}, std::pair{Qt::Key_Return, IDYES}}) {
+    for (const auto& [key, expected] :
+         {std::pair{Qt::Key_Escape, IDCANCEL_BUTTON}, std::pair{Qt::Key_Return, IDYES}}) {
         QStringList texts;
         QTimer::singleShot(50, [&, key = key] {
             if (QMessageBox* box = OpenBox()) {
@@ -169,7 +170,8 @@ TEST(RealMessageBoxTest, YesNoCancelBoxAnswersCancelToEscapeAndReturnToItsDefaul
             }
         });
         EXPECT_EQ(MessageBox(nullptr, "保存しますか?", "確認", MB_YESNOCANCEL | MB_ICONQUESTION), expected);
-        EXPECT_EQ(texts, (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("キャンセル")}));
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ"),
+                                      QStringLiteral("キャンセル")}));
     }
 }
 

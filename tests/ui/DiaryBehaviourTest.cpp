@@ -258,7 +258,8 @@ TEST_F(DiaryTest, PickAfterEditsAnsweredNoLoadsTheDayDiscardingThemAndTheSameDay
     EXPECT_EQ(folder.read(DayFile(1)), "tomorrow\r\n"); // いいえ saves nothing
     EXPECT_EQ(folder.read(DayFile()), "today");
     // The last pick found the text as its day file holds it: no question.
-    EXPECT_EQ(shown, (std::vector<Box>{SaveQuestion("110905"), SaveQuestion("110906"), SaveQuestion("110905")}));
+    EXPECT_EQ(shown,
+              (std::vector<Box>{SaveQuestion("110905"), SaveQuestion("110906"), SaveQuestion("110905")}));
 }
 
 TEST_F(DiaryTest, ScrollingToAnotherMonthChangesNothingAndSaveWritesTheDayShown) {
