@@ -202,12 +202,17 @@ bool RecoveryFile::Write(const std::string& dayKey, const std::string& bytes) {
         ::unlink(temporary.c_str());
         return false;
     }
+    PutInPlace(dayKey);
+    return true;
+}
+
+void RecoveryFile::PutInPlace(const std::string& dayKey) {
+    // The file of another day goes only once the new one is in place.
     if (!m_dayKey.empty() && m_dayKey != dayKey) {
         ::unlink(Path(RecoveryName::Recovery(m_dayKey, m_instanceId)).c_str());
     }
     m_dayKey = dayKey;
     SyncDirectory(m_directory);
-    return true;
 }
 
 void RecoveryFile::Remove() {
@@ -228,11 +233,7 @@ bool RecoveryFile::Adopt(const std::string& name, const std::string& dayKey) {
         ::rename(Path(name).c_str(), Path(RecoveryName::Recovery(dayKey, m_instanceId)).c_str()) != 0) {
         return false;
     }
-    if (!m_dayKey.empty() && m_dayKey != dayKey) {
-        ::unlink(Path(RecoveryName::Recovery(m_dayKey, m_instanceId)).c_str());
-    }
-    m_dayKey = dayKey;
-    SyncDirectory(m_directory);
+    PutInPlace(dayKey);
     return true;
 }
 

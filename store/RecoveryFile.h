@@ -56,6 +56,8 @@ public:
 
 private:
     bool HoldLock();
+    // The file for `dayKey` has just been put in place.
+    void PutInPlace(const std::string& dayKey);
     std::string Path(const std::string& name) const;
 
     std::string m_directory;

@@ -34,6 +34,11 @@ void RecoveryWriter::Wait() {
     m_changed.wait(lock, [this] { return !m_pending && !m_running; });
 }
 
+bool RecoveryWriter::Idle() {
+    const std::lock_guard lock(m_mutex);
+    return !m_pending && !m_running;
+}
+
 void RecoveryWriter::Run() {
     std::unique_lock lock(m_mutex);
     for (;;) {

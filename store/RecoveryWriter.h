@@ -32,6 +32,8 @@ public:
     void PostRemoval();
     // Returns once no job waits or runs; the file is then the caller's until the next Post.
     void Wait();
+    // True when no job waits or runs.
+    bool Idle();
 
 private:
     void Run();

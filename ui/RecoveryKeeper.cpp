@@ -27,6 +27,10 @@ void RecoveryKeeper::WriteNow() {
     if (!m_dirty || m_finished || m_dayKey.empty()) {
         return;
     }
+    if (!m_writer.Idle()) {
+        m_timer.start(); // a slow disk: the text is copied again once the last copy is written
+        return;
+    }
     m_dirty = false;
     // The copy is the only work here; it shares nothing with the document afterwards.
     const QString text = m_body.document()->toRawText();

@@ -182,17 +182,7 @@ TEST_F(Recovery, TwoProgramsOnOneFolderLeaveEachOthersRecoveryFileAlone) {
     const std::string firstWindow = WaitForDiaryWindow(first);
 
     Child second({program}, Environment(), folder.path());
-    std::string secondWindow;
-    WaitFor(
-        [&] {
-            std::istringstream lines(Capture("xdotool search --onlyvisible --name '^ひよみ帳$'"));
-            for (std::string line; std::getline(lines, line);) {
-                if (!line.empty() && line != firstWindow)
-                    secondWindow = line;
-            }
-            return !secondWindow.empty() || !second.running();
-        },
-        15000ms);
+    const std::string secondWindow = WaitForAnotherDiaryWindow(second, firstWindow);
     ASSERT_FALSE(secondWindow.empty()) << "the second program's window did not appear";
     EXPECT_TRUE(Boxes(0, 0ms).empty()) << "the running program's text was offered";
     TypeAtEnd(secondWindow, "second");
