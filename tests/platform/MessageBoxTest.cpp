@@ -170,8 +170,11 @@ TEST(RealMessageBoxTest, YesNoCancelBoxAnswersCancelToEscapeAndReturnToItsDefaul
             }
         });
         EXPECT_EQ(MessageBox(nullptr, "保存しますか?", "確認", MB_YESNOCANCEL | MB_ICONQUESTION), expected);
-        EXPECT_EQ(texts, (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ"),
-                                      QStringLiteral("キャンセル")}));
+        texts.sort(); // the box lists its buttons by role, not in the order shown
+        QStringList expectedTexts{QStringLiteral("はい"), QStringLiteral("いいえ"),
+                                  QStringLiteral("キャンセル")};
+        expectedTexts.sort();
+        EXPECT_EQ(texts, expectedTexts);
     }
 }
 
