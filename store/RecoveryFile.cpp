@@ -193,13 +193,13 @@ bool RecoveryFile::Write(const std::string& dayKey, const std::string& bytes) {
     // One temporary name per program: only this program, holding its lock, ever writes it.
     const std::string temporary = Path(TemporaryName(m_instanceId));
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written ||
+    const bool written = fd >= 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    if (fd < 0 || ::close(fd) != 0 || !written ||
         ::rename(temporary.c_str(), Path(RecoveryName::Recovery(dayKey, m_instanceId)).c_str()) != 0) {
         ::unlink(temporary.c_str());
+        if (m_dayKey.empty()) {
+            Remove(); // no recovery file: no lock file either (a full disk still has room for names)
+        }
         return false;
     }
     PutInPlace(dayKey);
