@@ -69,6 +69,15 @@ int ShowBox(QWidget* owner, const QString& text, const QString& caption, UINT fl
         box.exec();
         // Closed without a click only at the end of the session: the cautious answer.
         result = box.clickedButton() == yes ? IDYES : IDNO;
+    } else if ((flags & 0x0F) == MB_YESNOCANCEL) {
+        QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(cancel);
+        box.exec();
+        // Closed without a click (the close box, the end of the session): nothing changes.
+        result = box.clickedButton() == yes ? IDYES : box.clickedButton() == no ? IDNO : IDCANCEL_BUTTON;
     } else {
         QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);

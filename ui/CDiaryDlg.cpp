@@ -1,5 +1,6 @@
 #include "CDiaryDlg.h"
 
+#include "BodyEdit.h"
 #include "CAboutDlg.h"
 #include "CMenu.h"
 #include "CPaintDC.h"
@@ -10,10 +11,14 @@
 #include "MessageBox.h"
 #include "PlatformSetup.h"
 #include "ProfileFile.h"
+#include "RecoveryKeeper.h"
+#include "RecoveryOffer.h"
 #include "ResourceLoader.h"
 #include "SystemMetrics.h"
 #include "WindowPlacement.h"
 #include "resource.h"
+
+#include <QScopeGuard>
 
 #include <filesystem>
 
@@ -85,15 +90,32 @@ bool CDiaryDlg::OnInitDialog() {
     SetIcon(m_hIcon, false);
     SetWindowText(QStringLiteral("ひよみ帳"));
 
-    // The calendar starts on today, so the window always starts on today's day file. A load that
-    // fails ends the start here (the guard shows why) with no day key, so closing saves nothing.
+    if (BodyEdit* body = m_editBody.Edit()) {
+        m_recovery = std::make_unique<RecoveryKeeper>(WorkingDirectory(), *body);
+    }
+    // The calendar starts on today, so the window always starts on today's day file, unless a
+    // recovered text names its day. A load that fails ends the start here (the guard shows why)
+    // with no day key, so closing saves nothing.
+    if (m_recovered) {
+        m_calendar.SetCurSel(m_recovered->day);
+    }
     std::string text;
     MakeDayKeyAndLoad(text);
 
     m_fontBody.CreatePointFont(kBodyFontTenths, QString::fromUtf8(kTemplateFontFace));
     m_editBody.SetFont(m_fontBody, true);
 
-    m_editBody.SetText(text);
+    if (m_recovered) {
+        m_editBody.SetText(m_recovered->bytes);
+        if (m_recovery) {
+            m_recovery->SetSaved(m_strDayKey, std::move(text));
+            m_recovery->Adopt(m_recovered->left);
+        }
+        m_recovered.reset();
+    } else {
+        m_editBody.SetText(text);
+        MatchesDayFile(std::move(text));
+    }
     RefreshInfoPanel();
 
     if (const CWinApp* app = AfxGetApp()) {
@@ -149,16 +171,52 @@ QIcon CDiaryDlg::OnQueryDragIcon() {
 }
 
 void CDiaryDlg::OnSelectDay(LRESULT* result) {
-    // Whatever the text box holds is replaced unsaved: a pick always shows the day file as it is.
+    *result = 0;
+    // Every pick, from the calendar or from anywhere else, passes here: edits are saved or
+    // knowingly thrown away, and then the pick shows the day file as it is.
+    if (!SaveOrDiscardEdits()) {
+        return;
+    }
     std::string text;
     MakeDayKeyAndLoad(text);
     m_editBody.SetText(text);
+    MatchesDayFile(std::move(text));
     RefreshInfoPanel();
-    *result = 0;
+}
+
+bool CDiaryDlg::SaveOrDiscardEdits() {
+    if (m_strDayKey.empty() || !m_recovery || !m_recovery->Edited(m_editBody.GetText())) {
+        return true;
+    }
+    const int answer = MessageBox(DayFileBoxText(m_strDayKey, ".txt は変更されています。\n保存しますか?"),
+                                  QStringLiteral("確認"), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL_BUTTON) {
+        m_calendar.SetCurSel(m_dayOfKey);
+        return false;
+    }
+    if (answer == IDYES) {
+        try {
+            OnSave();
+        } catch (...) {
+            m_calendar.SetCurSel(m_dayOfKey);
+            throw;
+        }
+    }
+    return true;
+}
+
+void CDiaryDlg::MatchesDayFile(std::string bytes) {
+    if (m_recovery) {
+        m_recovery->SetSaved(m_strDayKey, std::move(bytes));
+        m_recovery->Matched();
+    }
 }
 
 void CDiaryDlg::OnSave() {
-    SaveDayFile(m_editBody.GetText());
+    std::string text = m_editBody.GetText();
+    if (SaveDayFile(text)) {
+        MatchesDayFile(std::move(text));
+    }
 }
 
 void CDiaryDlg::OnClear() {
@@ -238,6 +296,7 @@ bool CDiaryDlg::DeleteDayFile() {
     // Before the text box is emptied: the size label keeps the removed text's size.
     RefreshInfoPanel();
     m_editBody.SetText(std::string());
+    MatchesDayFile(std::string());
     MessageBox(DayFileBoxText(m_strDayKey, ".txt を削除しました"), QStringLiteral("確認"),
                MB_OK | MB_ICONINFORMATION);
     return true;
@@ -276,5 +335,16 @@ void CDiaryDlg::OnDestroy() {
     if (const CWinApp* app = AfxGetApp()) {
         StoreWindowPlacement(ProfileFile(app->m_pszProfileName), *this, m_strDayKey);
     }
+    // However the save ends, the recovery file is settled: gone once the text is in its day file,
+    // holding the text when the save failed, to be offered at the next start.
+    const auto settleRecovery = qScopeGuard([this] {
+        if (m_recovery) {
+            m_recovery->Finish(m_editBody.GetText());
+        }
+    });
     OnSave();
+}
+
+void CDiaryDlg::StartWithRecoveredText(RecoveredText recovered) {
+    m_recovered = std::make_unique<RecoveredText>(std::move(recovered));
 }

@@ -11,7 +11,11 @@
 #include <QDate>
 #include <QIcon>
 
+#include <memory>
 #include <string>
+
+class RecoveryKeeper;
+struct RecoveredText;
 
 class CDiaryDlg : public CDialog {
 public:
@@ -22,6 +26,10 @@ public:
     const MessageMap* GetMessageMap() const override;
 
     bool PreTranslateMessage(Message& message) override;
+
+    // Before DoModal(): the window starts on the recovered text's day, with that text as an
+    // unsaved edit, and takes over its recovery file.
+    void StartWithRecoveredText(RecoveredText recovered);
 
     // The smallest outer size the user can drag the window to.
     static constexpr int kMinTrackWidth = 500;
@@ -61,6 +69,13 @@ protected:
 private:
     // MakeDayKey() and then LoadDayFile() into `text`; a failed load puts the previous key back.
     void MakeDayKeyAndLoad(std::string& text);
+    // Before a pick: asks whether edits are to be saved. False when the pick must not happen
+    // (キャンセル); a failed save throws. Either way the calendar is back on the text's day.
+    bool SaveOrDiscardEdits();
+    // The text box now holds what its day file holds (`bytes`; empty when there is none).
+    void MatchesDayFile(std::string bytes);
 
     QDate m_dayOfKey; // the day m_strDayKey names, for putting the selection back
+    std::unique_ptr<RecoveryKeeper> m_recovery;
+    std::unique_ptr<RecoveredText> m_recovered; // until the start has taken it
 };

@@ -3,7 +3,10 @@
 #include "BannerPainting.h"
 #include "CDiaryDlg.h"
 #include "CWinApp.h"
+#include "RecoveryOffer.h"
 #include "resource.h"
+
+#include <filesystem>
 
 namespace {
 constexpr UINT_PTR kFadeTimer = 1;
@@ -77,9 +80,16 @@ void CSplashDlg::OnPaint() {
 void CSplashDlg::OnDestroy() {
     CDialog::OnDestroy();
 
+    // Texts left unsaved by a program that ended without closing are offered before the diary
+    // window shows, so that it can start on the restored one.
+    std::optional<RecoveredText> recovered = OfferLeftRecoveries(std::filesystem::current_path().string());
+
     // The diary window runs from here, while the banner's window, hidden, is being destroyed. It
     // becomes the main window before its own window exists, so it has no owner.
     CDiaryDlg diary;
+    if (recovered) {
+        diary.StartWithRecoveredText(std::move(*recovered));
+    }
     if (CWinApp* app = AfxGetApp()) {
         app->m_pMainWnd = &diary;
     }

@@ -76,6 +76,22 @@ protected:
         return window;
     }
 
+    // A diary window other than `other` on the screen, once `app` shows one; empty if it never did.
+    static std::string WaitForAnotherDiaryWindow(Child& app, const std::string& other) {
+        std::string window;
+        WaitFor(
+            [&] {
+                std::istringstream lines(Capture("xdotool search --onlyvisible --name '^ひよみ帳$'"));
+                for (std::string line; std::getline(lines, line);) {
+                    if (!line.empty() && line != other)
+                        window = line;
+                }
+                return !window.empty() || !app.running();
+            },
+            15000ms);
+        return window;
+    }
+
     static void Press(const std::string& window, const std::string& key) {
         Capture("xdotool windowactivate --sync " + window + " key --clearmodifiers " + key);
     }

@@ -43,18 +43,7 @@ TEST_F(TwoPrograms, BothOpenAndCloseAndTheLastCloseLeavesItsPlacement) {
     ASSERT_FALSE(firstWindow.empty()) << "the first program's window did not appear";
 
     Child second({program}, Environment(), folder.path());
-    std::string secondWindow;
-    WaitFor(
-        [&] {
-            const std::string all = Capture("xdotool search --onlyvisible --name '^ひよみ帳$'");
-            std::istringstream lines(all);
-            for (std::string line; std::getline(lines, line);) {
-                if (!line.empty() && line != firstWindow)
-                    secondWindow = line;
-            }
-            return !secondWindow.empty() || !second.running();
-        },
-        15000ms);
+    const std::string secondWindow = WaitForAnotherDiaryWindow(second, firstWindow);
     ASSERT_FALSE(secondWindow.empty()) << "the second program's window did not appear";
     EXPECT_TRUE(first.running());
 

@@ -152,6 +152,32 @@ TEST(RealMessageBoxTest, YesNoBoxIgnoresEscapeDefaultsToYesAndSpeaksJapanese) {
                  (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 }
 
+TEST(RealMessageBoxTest, YesNoCancelBoxAnswersCancelToEscapeAndReturnToItsDefaultYes) {
+    for (const auto& [key, expected] :
+         {std::pair{Qt::Key_Escape, IDCANCEL_BUTTON}, std::pair{Qt::Key_Return, IDYES}}) {
+        QStringList texts;
+        QTimer::singleShot(50, [&, key = key] {
+            if (QMessageBox* box = OpenBox()) {
+                for (QAbstractButton* button : box->buttons()) {
+                    texts << button->text();
+                }
+                QTest::keyClick(box, key);
+            }
+        });
+        QTimer::singleShot(3000, [] {
+            if (QMessageBox* box = OpenBox()) {
+                box->done(0);
+            }
+        });
+        EXPECT_EQ(MessageBox(nullptr, "保存しますか?", "確認", MB_YESNOCANCEL | MB_ICONQUESTION), expected);
+        texts.sort(); // the box lists its buttons by role, not in the order shown
+        QStringList expectedTexts{QStringLiteral("はい"), QStringLiteral("いいえ"),
+                                  QStringLiteral("キャンセル")};
+        expectedTexts.sort();
+        EXPECT_EQ(texts, expectedTexts);
+    }
+}
+
 TEST(RealMessageBoxTest, OkBoxClosesWithEnterAndAnswersOk) {
     Qt::WindowFlags flags;
     QTimer::singleShot(50, [&] {

@@ -175,6 +175,26 @@ protected:
         return Numbers(text.substr(values + 1));
     }
 
+    // The X server goes away at once under whatever runs on it, as when it crashes.
+    void KillDisplayServer() {
+        if (m_xvfb) {
+            ::kill(m_xvfb->pid(), SIGKILL);
+            m_xvfb->waitExit(15000ms);
+        }
+    }
+    // A new desktop after the old one has gone; false when none came up.
+    bool RestartDesktop() {
+        DesktopStartLock lock;
+        EndDesktop();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (StartServer() && StartWindowManager()) {
+                return true;
+            }
+            EndDesktop();
+        }
+        return false;
+    }
+
 private:
     void EndDesktop() {
         m_wm.reset();

@@ -63,6 +63,10 @@ Box Done(const char* key) {
     return {QStringLiteral("ファイル: %1.txt を削除しました").arg(QLatin1String(key)), QStringLiteral("確認"),
             MB_OK | MB_ICONINFORMATION};
 }
+Box SaveQuestion(const char* key) {
+    return {QStringLiteral("ファイル: %1.txt は変更されています。\n保存しますか?").arg(QLatin1String(key)),
+            QStringLiteral("確認"), MB_YESNOCANCEL | MB_ICONQUESTION};
+}
 Box NotFound(const char* key) {
     return {QStringLiteral("ファイル: %1.txt は存在しません").arg(QLatin1String(key)),
             QStringLiteral("エラー"), MB_OK | MB_ICONWARNING};
@@ -219,7 +223,7 @@ TEST_F(DiaryTest, EveryEditRefreshesThePanelFromTheTextBoxAndTheFolder) {
     EXPECT_EQ(folder.read(DayFile()), "abc\r\n");
 }
 
-TEST_F(DiaryTest, PickLoadsTheDayDiscardingEditsAndTheSameDayReloads) {
+TEST_F(DiaryTest, PickAfterEditsAnsweredNoLoadsTheDayDiscardingThemAndTheSameDayReloads) {
     folder.write(DayFile(), "today");
     folder.write(DayFile(1), "tomorrow\r\n");
     OpenDiary diary;
@@ -251,8 +255,11 @@ TEST_F(DiaryTest, PickLoadsTheDayDiscardingEditsAndTheSameDayReloads) {
     EXPECT_EQ(keys, (std::vector<std::string>{"110906", "110905"}));
     EXPECT_EQ(sizes, (std::vector<QString>{Size(10), Size(5)}));
     EXPECT_EQ(pickResult, 0);
-    EXPECT_EQ(folder.read(DayFile(1)), "tomorrow\r\n"); // a pick saves nothing
-    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(folder.read(DayFile(1)), "tomorrow\r\n"); // いいえ saves nothing
+    EXPECT_EQ(folder.read(DayFile()), "today");
+    // The last pick found the text as its day file holds it: no question.
+    EXPECT_EQ(shown,
+              (std::vector<Box>{SaveQuestion("110905"), SaveQuestion("110906"), SaveQuestion("110905")}));
 }
 
 TEST_F(DiaryTest, ScrollingToAnotherMonthChangesNothingAndSaveWritesTheDayShown) {
@@ -321,7 +328,7 @@ TEST_F(DiaryTest, ClearEmptiesTheTextBoxOnlyAndAPickAfterItKeepsTheFile) {
     EXPECT_EQ(count, Count(1));
     EXPECT_EQ(textAfterPick, "keep");
     EXPECT_EQ(folder.read(DayFile()), "");
-    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(shown, std::vector<Box>{SaveQuestion("110905")}); // Clear is an edit like any other
 }
 
 struct DeleteCase {
@@ -553,7 +560,8 @@ TEST_P(DiaryBlockedLoadTest, FailedPickPutsTheDayBackAndNothingOverwritesTheFile
         selected = diary.m_calendar.GetCurSel();
         size = SizeLabel(diary);
     });
-    EXPECT_EQ(shown, (std::vector<Box>{ErrorBox(GetParam().boxText.arg(QLatin1String("110906.txt")))}));
+    EXPECT_EQ(shown, (std::vector<Box>{SaveQuestion("110905"),
+                                       ErrorBox(GetParam().boxText.arg(QLatin1String("110906.txt")))}));
     EXPECT_EQ(key, kTodayKey);
     EXPECT_EQ(selected, Today());
     EXPECT_EQ(text, "today!");

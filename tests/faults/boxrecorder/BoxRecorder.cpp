@@ -2,6 +2,7 @@
 // QT_PLUGIN_PATH finds it), so that a test can read what the program shows. It appends to the file
 // named by the plugin's parameter one line for every message box shown,
 //     box<TAB>caption<TAB>text
+// (a line break inside a text is written as backslash and n)
 // and one for every top-level window hidden, with the texts of its labels:
 //     window<TAB>title<TAB>label<TAB>label...
 #include <QCoreApplication>
@@ -38,7 +39,9 @@ private:
     void write(const QStringList& fields) const {
         QFile file(m_path);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(fields.join(QLatin1Char('\t')).toUtf8() + '\n');
+            file.write(
+                fields.join(QLatin1Char('\t')).replace(QLatin1Char('\n'), QLatin1String("\\n")).toUtf8() +
+                '\n');
     }
 
     QString m_path;

@@ -1,0 +1,381 @@
+#include "RecoveryFile.h"
+
+#include "DayKey.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr const char* kRecoveryMark = ".unsaved-";
+constexpr const char* kKeptMark = ".kept-";
+constexpr std::size_t kRandomLength = 6;
+constexpr int kAnyYear = 2000; // a key names a real day when some century has it
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLowerAlnum(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'z');
+}
+
+// <pid>-<six lower-case letters or digits>
+bool IsInstanceId(const std::string& id) {
+    const std::size_t dash = id.find('-');
+    if (dash == std::string::npos || dash == 0 || id.size() - dash - 1 != kRandomLength) {
+        return false;
+    }
+    return std::all_of(id.begin(), id.begin() + static_cast<std::ptrdiff_t>(dash), IsDigit) &&
+           std::all_of(id.begin() + static_cast<std::ptrdiff_t>(dash) + 1, id.end(), IsLowerAlnum);
+}
+
+std::string Join(const std::string& directory, const std::string& name) {
+    return directory.empty() || directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+std::string TemporaryName(const std::string& instanceId) {
+    return ".hiyomicho-" + instanceId + ".tmp";
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void SyncDirectory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+enum class LockResult { Held, Busy, Failed };
+
+// Opens (creating it) and locks the lock file at `path`. A lock file that another program removed
+// between the open and the lock is not the one the name stands for any more: tried again.
+LockResult LockAt(const std::string& path, int& fd) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        if (fd < 0) {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        }
+        if (fd < 0) {
+            return LockResult::Failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            fd = -1;
+            return err == EWOULDBLOCK ? LockResult::Busy : LockResult::Failed;
+        }
+        struct stat own {};
+        struct stat named {};
+        if (::fstat(fd, &own) == 0 && ::stat(path.c_str(), &named) == 0 && own.st_ino == named.st_ino &&
+            own.st_dev == named.st_dev) {
+            return LockResult::Held;
+        }
+        ::close(fd);
+        fd = -1;
+    }
+    return LockResult::Failed;
+}
+
+bool HasRecoveryOf(const std::string& directory, const std::string& instanceId) {
+    const std::string suffix = kRecoveryMark + instanceId;
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) {
+        return true; // unknown: keep the lock file
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name(entry->d_name);
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+} // namespace
+
+namespace RecoveryName {
+
+std::string Recovery(const std::string& dayKey, const std::string& instanceId) {
+    return dayKey + kRecoveryMark + instanceId;
+}
+
+std::string Lock(const std::string& instanceId) {
+    return ".hiyomicho-" + instanceId + ".lock";
+}
+
+std::string Kept(const std::string& dayKey, const std::string& instanceId) {
+    return dayKey + kKeptMark + instanceId;
+}
+
+bool LooksLikeRecovery(const std::string& name) {
+    return !name.empty() && name[0] != '.' && name.find(kRecoveryMark) != std::string::npos;
+}
+
+std::optional<Parts> Parse(const std::string& name) {
+    const std::size_t mark = name.find(kRecoveryMark);
+    if (mark != 6) {
+        return std::nullopt;
+    }
+    Parts parts{name.substr(0, 6), name.substr(mark + std::char_traits<char>::length(kRecoveryMark))};
+    int year = 0, month = 0, day = 0;
+    if (!DateOfDayKey(parts.dayKey, kAnyYear, year, month, day) || !IsInstanceId(parts.instanceId)) {
+        return std::nullopt;
+    }
+    return parts;
+}
+
+std::string NewInstanceId() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::mt19937_64 random(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::string id = std::to_string(::getpid()) + "-";
+    for (std::size_t i = 0; i < kRandomLength; ++i) {
+        id += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    }
+    return id;
+}
+
+} // namespace RecoveryName
+
+RecoveryFile::RecoveryFile(std::string directory, std::string instanceId)
+    : m_directory(std::move(directory)), m_instanceId(std::move(instanceId)) {}
+
+RecoveryFile::~RecoveryFile() {
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+    }
+}
+
+std::string RecoveryFile::Path(const std::string& name) const {
+    return Join(m_directory, name);
+}
+
+bool RecoveryFile::HoldLock() {
+    return m_lockFd >= 0 || LockAt(Path(RecoveryName::Lock(m_instanceId)), m_lockFd) == LockResult::Held;
+}
+
+bool RecoveryFile::Write(const std::string& dayKey, const std::string& bytes) {
+    if (dayKey.empty() || !HoldLock()) {
+        return false;
+    }
+    // One temporary name per program: only this program, holding its lock, ever writes it.
+    const std::string temporary = Path(TemporaryName(m_instanceId));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const bool written = fd >= 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    if (fd < 0 || ::close(fd) != 0 || !written ||
+        ::rename(temporary.c_str(), Path(RecoveryName::Recovery(dayKey, m_instanceId)).c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        if (m_dayKey.empty()) {
+            Remove(); // no recovery file: no lock file either (a full disk still has room for names)
+        }
+        return false;
+    }
+    PutInPlace(dayKey);
+    return true;
+}
+
+void RecoveryFile::PutInPlace(const std::string& dayKey) {
+    // The file of another day goes only once the new one is in place.
+    if (!m_dayKey.empty() && m_dayKey != dayKey) {
+        ::unlink(Path(RecoveryName::Recovery(m_dayKey, m_instanceId)).c_str());
+    }
+    m_dayKey = dayKey;
+    SyncDirectory(m_directory);
+}
+
+void RecoveryFile::Remove() {
+    if (!m_dayKey.empty()) {
+        ::unlink(Path(RecoveryName::Recovery(m_dayKey, m_instanceId)).c_str());
+        m_dayKey.clear();
+    }
+    if (m_lockFd >= 0) {
+        ::unlink(Path(TemporaryName(m_instanceId)).c_str());
+        ::unlink(Path(RecoveryName::Lock(m_instanceId)).c_str());
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+bool RecoveryFile::Adopt(const std::string& name, const std::string& dayKey) {
+    if (!HoldLock() ||
+        ::rename(Path(name).c_str(), Path(RecoveryName::Recovery(dayKey, m_instanceId)).c_str()) != 0) {
+        return false;
+    }
+    PutInPlace(dayKey);
+    return true;
+}
+
+class OwnerLock {
+public:
+    OwnerLock(std::string directory, std::string instanceId, int fd)
+        : m_directory(std::move(directory)), m_instanceId(std::move(instanceId)), m_fd(fd) {}
+    ~OwnerLock() {
+        // Its files handled, the ended program leaves nothing behind; unlinked while still locked,
+        // so that no program can be holding a lock on the name that goes.
+        if (m_fd >= 0 && !HasRecoveryOf(m_directory, m_instanceId)) {
+            ::unlink(Join(m_directory, TemporaryName(m_instanceId)).c_str());
+            ::unlink(Join(m_directory, RecoveryName::Lock(m_instanceId)).c_str());
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    OwnerLock(const OwnerLock&) = delete;
+    OwnerLock& operator=(const OwnerLock&) = delete;
+
+private:
+    std::string m_directory;
+    std::string m_instanceId;
+    int m_fd;
+};
+
+std::vector<LeftRecovery> FindLeftRecoveries(const std::string& directory) {
+    std::vector<LeftRecovery> found;
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) {
+        return found;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (RecoveryName::LooksLikeRecovery(entry->d_name)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+
+    std::map<std::string, std::shared_ptr<OwnerLock>> owners; // null: that program still runs
+    for (const std::string& name : names) {
+        LeftRecovery left;
+        left.name = name;
+        const std::optional<RecoveryName::Parts> parts = RecoveryName::Parse(name);
+        if (parts) {
+            left.dayKey = parts->dayKey;
+            left.instanceId = parts->instanceId;
+            auto owner = owners.find(parts->instanceId);
+            if (owner == owners.end()) {
+                int fd = -1;
+                const std::string lockPath = Join(directory, RecoveryName::Lock(parts->instanceId));
+                const LockResult locked = LockAt(lockPath, fd);
+                struct stat st {};
+                // A folder where no lock file can be made: a lock file that does not exist is held
+                // by no one.
+                const bool free = locked == LockResult::Held ||
+                                  (locked == LockResult::Failed && ::lstat(lockPath.c_str(), &st) != 0);
+                owner = owners
+                            .emplace(parts->instanceId,
+                                     free ? std::make_shared<OwnerLock>(directory, parts->instanceId, fd)
+                                          : nullptr)
+                            .first;
+            }
+            if (owner->second == nullptr) {
+                continue;
+            }
+            left.ownerLock = owner->second;
+        }
+        struct stat st {};
+        if (::lstat(Join(directory, name).c_str(), &st) != 0) {
+            continue; // gone meanwhile: its program ended cleanly
+        }
+        left.modified = st.st_mtime;
+        if (!parts) {
+            left.problem = LeftRecovery::Problem::BadName;
+        } else if (!S_ISREG(st.st_mode)) {
+            left.problem = LeftRecovery::Problem::NotAFile;
+        } else if (!ReadLeftRecovery(directory, left)) {
+            left.problem = LeftRecovery::Problem::Unreadable;
+        }
+        found.push_back(std::move(left));
+    }
+    std::stable_sort(found.begin(), found.end(), [](const LeftRecovery& a, const LeftRecovery& b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.name < b.name;
+    });
+    return found;
+}
+
+std::optional<std::string> ReadLeftRecovery(const std::string& directory, const LeftRecovery& left) {
+    const int fd = ::open(Join(directory, left.name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        bytes.emplace();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                bytes.reset();
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            bytes->append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::string KeepLeftRecovery(const std::string& directory, const LeftRecovery& left) {
+    const std::string from = Join(directory, left.name);
+    for (int n = 0; n < 100; ++n) {
+        std::string name = RecoveryName::Kept(left.dayKey, left.instanceId);
+        if (n > 0) {
+            name += "-" + std::to_string(n);
+        }
+        const std::string to = Join(directory, name);
+        // Never over an existing file: an earlier kept text of the same name stays.
+        int done = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (done != 0 && errno == EINVAL) {
+            done = ::link(from.c_str(), to.c_str());
+            if (done == 0) {
+                ::unlink(from.c_str());
+            }
+        }
+        if (done == 0) {
+            SyncDirectory(directory);
+            return name;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}

@@ -1,0 +1,382 @@
+// Nothing typed is lost: a day pick with unsaved edits asks first, the edited text is kept in a
+// recovery file while it differs from its day file, and a text left by an ended program is offered
+// back at start and restored into the window.
+#include "CDiaryDlg.h"
+#include "DiaryFolder.h"
+#include "ModalRun.h"
+#include "MonthCalendar.h"
+#include "RecoveryFile.h"
+#include "RecoveryOffer.h"
+#include "resource.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+class OpenDiary : public CDiaryDlg {
+public:
+    using CDiaryDlg::m_calendar;
+    using CDiaryDlg::m_editBody;
+    using CDiaryDlg::m_staticSize;
+    using CDiaryDlg::m_strDayKey;
+};
+
+struct Shown {
+    QString text;
+    QString caption;
+    UINT flags;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& box) {
+    return out << box.text.toStdString() << " | " << box.caption.toStdString() << " | " << box.flags;
+}
+
+Shown Question(const char* key) {
+    return {QStringLiteral("ファイル: %1.txt は変更されています。\n保存しますか?").arg(QLatin1String(key)),
+            QStringLiteral("確認"), MB_YESNOCANCEL | MB_ICONQUESTION};
+}
+
+class UnsavedEdits : public DiaryFolder {
+protected:
+    void SetUp() override {
+        DiaryFolder::SetUp();
+        SetMessageBoxHook([this](const QString& text, const QString& caption, UINT flags) {
+            shown.push_back({text, caption, flags});
+            return answer;
+        });
+    }
+
+    static void Type(OpenDiary& diary, const QString& text) {
+        diary.m_editBody.GetSafeHwnd()->setFocus();
+        QTest::keyClick(KeyTarget(diary), Qt::Key_End, Qt::ControlModifier);
+        for (const QChar c : text) {
+            QTest::sendKeyEvent(QTest::Click, KeyTarget(diary), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    static void PickNextDay(OpenDiary& diary) {
+        diary.m_calendar.GetSafeHwnd()->setFocus();
+        QTest::keyClick(KeyTarget(diary), Qt::Key_Right);
+    }
+    static void PickToday(OpenDiary& diary) {
+        QTest::mouseClick(diary.m_calendar.Calendar()->todayLink(), Qt::LeftButton);
+    }
+    static void Click(OpenDiary& diary, int id) {
+        qobject_cast<QPushButton*>(diary.GetDlgItem(id)->GetSafeHwnd())->click();
+    }
+
+    std::vector<std::string> Named(const std::string& mark) const {
+        std::vector<std::string> names;
+        for (const std::string& entry : folder.entries()) {
+            if (entry.find(mark) != std::string::npos) {
+                names.push_back(entry);
+            }
+        }
+        return names;
+    }
+    // The text of the one recovery file, once there is one holding `bytes`; false after 15 s.
+    bool RecoveryHolds(const std::string& bytes) const {
+        return PumpUntil(
+            [&] {
+                const std::vector<std::string> names = Named(".unsaved-");
+                return names.size() == 1 && folder.read(names[0]) == bytes;
+            },
+            15000);
+    }
+    bool NoRecovery() const {
+        return PumpUntil([&] { return Named(".unsaved-").empty() && Named(".lock").empty(); }, 15000);
+    }
+
+    std::vector<Shown> shown;
+    int answer = IDNO;
+};
+
+struct AnswerCase {
+    const char* name;
+    int answer;
+    const char* keyAfter;
+    QDate selectedAfter;
+    const char* textAfter;
+    const char* todayFileAfter;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PickQuestion : public UnsavedEdits, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(PickQuestion, EditedTextAsksBeforeThePickAndTheAnswerDecides) {
+    const AnswerCase& c = GetParam();
+    folder.write("110905.txt", "today");
+    folder.write("110906.txt", "tomorrow");
+    answer = c.answer;
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    std::string key, text, todayFile;
+    QDate selected;
+    RunModal(diary, [&] {
+        Type(diary, QStringLiteral("!"));
+        PickNextDay(diary);
+        key = diary.m_strDayKey;
+        text = diary.m_editBody.GetText();
+        selected = diary.m_calendar.GetCurSel();
+        todayFile = folder.read("110905.txt");
+    });
+    EXPECT_EQ(shown, std::vector<Shown>{Question("110905")});
+    EXPECT_EQ(key, c.keyAfter);
+    EXPECT_EQ(selected, c.selectedAfter);
+    EXPECT_EQ(text, c.textAfter);
+    EXPECT_EQ(todayFile, c.todayFileAfter);
+    EXPECT_EQ(folder.read("110906.txt"), "tomorrow");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PickQuestion,
+                         ::testing::Values(AnswerCase{"yes_saves_then_picks", IDYES, "110906",
+                                                      QDate(2011, 9, 6), "tomorrow", "today!"},
+                                           AnswerCase{"no_discards_and_picks", IDNO, "110906",
+                                                      QDate(2011, 9, 6), "tomorrow", "today"},
+                                           AnswerCase{"cancel_changes_nothing", IDCANCEL_BUTTON, "110905",
+                                                      QDate(2011, 9, 5), "today!", "today"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UnsavedEdits, FailingSaveBehindYesShowsTheErrorAndStaysOnTheTextsDay) {
+    folder.write("110905.txt", "keep");
+    ::chmod(folder.file("110905.txt").c_str(), 0444);
+    answer = IDYES;
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    std::string key, text;
+    QDate selected;
+    RunModal(diary, [&] {
+        Type(diary, QStringLiteral("!"));
+        PickNextDay(diary);
+        key = diary.m_strDayKey;
+        text = diary.m_editBody.GetText();
+        selected = diary.m_calendar.GetCurSel();
+    });
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0], Question("110905"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("110905.txt へのアクセスは拒否されました。"));
+    EXPECT_EQ(key, "110905");
+    EXPECT_EQ(selected, Today());
+    EXPECT_EQ(text, "keep!");
+    EXPECT_EQ(folder.read("110905.txt"), "keep");
+}
+
+TEST_F(UnsavedEdits, SameDayAgainAsksAndYesSavesThenReloads) {
+    folder.write("110905.txt", "today");
+    answer = IDYES;
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    std::string text, saved;
+    RunModal(diary, [&] {
+        Type(diary, QStringLiteral(" again"));
+        PickToday(diary);
+        text = diary.m_editBody.GetText();
+        saved = folder.read("110905.txt");
+    });
+    EXPECT_EQ(shown, std::vector<Shown>{Question("110905")});
+    EXPECT_EQ(text, "today again");
+    EXPECT_EQ(saved, "today again");
+}
+
+TEST_F(UnsavedEdits, TextThatMatchesItsDayFileAsksNothing) {
+    folder.write("110905.txt", "today");
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    std::vector<std::string> keys;
+    RunModal(diary, [&] {
+        PickNextDay(diary); // unedited
+        keys.push_back(diary.m_strDayKey);
+        Click(diary, IDC_CLEAR); // the empty text of a day without a file
+        PickToday(diary);
+        keys.push_back(diary.m_strDayKey);
+        Type(diary, QStringLiteral("x"));
+        QTest::keyClick(KeyTarget(diary), Qt::Key_Backspace); // typed back to the saved text
+        PickNextDay(diary);
+        keys.push_back(diary.m_strDayKey);
+        PickToday(diary);
+        Type(diary, QStringLiteral("xy"));
+        QTest::keyClick(KeyTarget(diary), Qt::Key_Z, Qt::ControlModifier); // undone back
+        QTest::keyClick(KeyTarget(diary), Qt::Key_Z, Qt::ControlModifier);
+        PickNextDay(diary);
+        keys.push_back(diary.m_strDayKey);
+    });
+    EXPECT_EQ(keys, (std::vector<std::string>{"110906", "110905", "110906", "110906"}));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(UnsavedEdits, RecoveryFileFollowsTheEditsAndGoesWhenTheTextMatchesItsDayFile) {
+    folder.write("110905.txt", "day");
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    bool kept = false, goneAfterUndo = false, keptAgain = false, goneAfterSave = false;
+    mode_t mode = 0;
+    RunModal(diary, [&] {
+        Type(diary, QStringLiteral("abc"));
+        QTest::keyClick(KeyTarget(diary), Qt::Key_Return);
+        kept = RecoveryHolds("dayabc\r\n");
+        struct stat st {};
+        if (kept && ::stat(folder.file(Named(".unsaved-")[0]).c_str(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        }
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(KeyTarget(diary), Qt::Key_Backspace);
+        }
+        goneAfterUndo = NoRecovery();
+        Click(diary, IDC_CLEAR);
+        keptAgain = RecoveryHolds("");
+        Click(diary, IDC_SAVE);
+        goneAfterSave = NoRecovery();
+        Type(diary, QStringLiteral("closed"));
+        RecoveryHolds("closed");
+    });
+    EXPECT_TRUE(kept);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(mode, 0666 & ~mask) << "not the permissions of a new day file";
+    EXPECT_TRUE(goneAfterUndo);
+    EXPECT_TRUE(keptAgain);
+    EXPECT_TRUE(goneAfterSave);
+    EXPECT_EQ(folder.read("110905.txt"), "closed");
+    EXPECT_TRUE(Named(".unsaved-").empty()) << "the close left a recovery file";
+    EXPECT_TRUE(Named(".lock").empty());
+    EXPECT_TRUE(Named(".tmp").empty());
+}
+
+TEST_F(UnsavedEdits, RecoveryFileIsWrittenWhileTypingGoesOnWithoutAPause) {
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    QString typed;
+    bool appeared = false;
+    std::string held;
+    RunModal(diary, [&] {
+        for (int i = 0; i < 300 && !appeared; ++i) { // a key every 50 ms: never a pause of 0.1 s
+            const QString key(QChar(u'a' + i % 26));
+            Type(diary, key);
+            typed += key;
+            Pump(50);
+            const std::vector<std::string> names = Named(".unsaved-");
+            appeared = !names.empty();
+            held = appeared ? folder.read(names[0]) : std::string();
+        }
+    });
+    EXPECT_TRUE(appeared);
+    EXPECT_FALSE(held.empty());
+    EXPECT_EQ(typed.toStdString().substr(0, held.size()), held);
+}
+
+TEST_F(UnsavedEdits, FailingSaveAtTheCloseLeavesTheTextInTheRecoveryFile) {
+    folder.write("110905.txt", "keep");
+    ::chmod(folder.file("110905.txt").c_str(), 0444);
+    {
+        OpenDiary diary;
+        AfxGetApp()->m_pMainWnd = &diary;
+        RunModal(diary, [&] { Type(diary, QStringLiteral(" and new")); });
+    }
+    ASSERT_EQ(shown.size(), 1u); // the close's access-denied box
+    const std::vector<std::string> left = Named(".unsaved-");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(folder.read(left[0]), "keep and new");
+    EXPECT_EQ(FindLeftRecoveries(folder.path()).size(), 1u) << "not offered at the next start";
+}
+
+// A recovery file as a program that was killed leaves it.
+void LeaveRecovery(const std::string& directory, const std::string& dayKey, const std::string& bytes,
+                   std::time_t modified = 0) {
+    RecoveryFile file(directory);
+    file.Write(dayKey, bytes);
+    if (modified != 0) {
+        const std::string path = directory + "/" + RecoveryName::Recovery(dayKey, file.InstanceId());
+        const utimbuf times{modified, modified};
+        ::utime(path.c_str(), &times);
+    }
+}
+
+TEST_F(UnsavedEdits, RecoveredTextStartsTheWindowOnItsDayAsAnUnsavedEdit) {
+    folder.write("110904.txt", "as saved");
+    LeaveRecovery(folder.path(), "110904", "as typed");
+    std::vector<LeftRecovery> left = FindLeftRecoveries(folder.path());
+    ASSERT_EQ(left.size(), 1u);
+    const std::string leftName = left[0].name;
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    diary.StartWithRecoveredText(RecoveredText{std::move(left[0]), QDate(2011, 9, 4), "as typed"});
+    left.clear();
+    std::string key, text, dayFile;
+    QDate selected;
+    QString size;
+    std::vector<std::string> recoveries;
+    RunModal(diary, [&] {
+        key = diary.m_strDayKey;
+        text = diary.m_editBody.GetText();
+        selected = diary.m_calendar.GetCurSel();
+        size = diary.m_staticSize.GetWindowText();
+        dayFile = folder.read("110904.txt");
+        recoveries = Named(".unsaved-");
+        answer = IDCANCEL_BUTTON;
+        PickToday(diary);
+    });
+    EXPECT_EQ(key, "110904");
+    EXPECT_EQ(text, "as typed");
+    EXPECT_EQ(selected, QDate(2011, 9, 4));
+    EXPECT_EQ(size, QStringLiteral("ファイルサイズ： 8 byte"));
+    EXPECT_EQ(dayFile, "as saved");
+    ASSERT_EQ(recoveries.size(), 1u);
+    EXPECT_NE(recoveries[0], leftName) << "the window did not take the file as its own";
+    EXPECT_EQ(shown, std::vector<Shown>{Question("110904")}); // it is an edit like any other
+    EXPECT_EQ(folder.read("110904.txt"), "as typed");
+    EXPECT_TRUE(Named(".unsaved-").empty());
+    EXPECT_TRUE(Named(".lock").empty());
+}
+
+TEST_F(UnsavedEdits, OfferAsksNewestFirstKeepsDeclinedTextsAndReportsUnreadableOnes) {
+    LeaveRecovery(folder.path(), "110901", "older", 1000000000);
+    LeaveRecovery(folder.path(), "110902", "newer text", 1100000000);
+    std::filesystem::create_directory(folder.file("110903.unsaved-9-zzzzzz"));
+    answer = IDNO;
+    const std::optional<RecoveredText> chosen = OfferLeftRecoveries(folder.path());
+    EXPECT_FALSE(chosen.has_value());
+    const QString offer =
+        QStringLiteral("保存されていない本文が見つかりました (%1.txt, %2 byte)。\n復元しますか?");
+    EXPECT_EQ(
+        shown,
+        (std::vector<Shown>{
+            {offer.arg("110902").arg(10), QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION},
+            {offer.arg("110901").arg(5), QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION},
+            {QStringLiteral("保存されていない本文のファイル: 110903.unsaved-9-zzzzzz を読み込めません。\n"
+                            "このファイルには手を付けずに残します。"),
+             QStringLiteral("エラー"), MB_OK | MB_ICONWARNING}}));
+    std::vector<std::string> kept = Named(".kept-");
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(folder.read(kept[0]), "older");
+    EXPECT_EQ(folder.read(kept[1]), "newer text");
+    EXPECT_EQ(Named(".unsaved-"), std::vector<std::string>{"110903.unsaved-9-zzzzzz"});
+
+    // はい to the first ends the offer; the others stay for the next start.
+    LeaveRecovery(folder.path(), "110901", "one", 1000000000);
+    LeaveRecovery(folder.path(), "110902", "two", 1100000000);
+    shown.clear();
+    answer = IDYES;
+    const std::optional<RecoveredText> restored = OfferLeftRecoveries(folder.path());
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->bytes, "two");
+    EXPECT_EQ(restored->day, QDate(2011, 9, 2));
+    EXPECT_EQ(shown.size(), 2u); // the offer and the report
+
+    // Another start meanwhile: the chosen text is taken, so only the other one is offered.
+    shown.clear();
+    answer = IDNO;
+    EXPECT_FALSE(OfferLeftRecoveries(folder.path()).has_value());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].text, offer.arg("110901").arg(3));
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+} // namespace

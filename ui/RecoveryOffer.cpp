@@ -1,0 +1,55 @@
+#include "RecoveryOffer.h"
+
+#include "Clock.h"
+#include "DayKey.h"
+#include "MessageBox.h"
+
+#include <vector>
+
+namespace {
+
+QString OfferText(const std::string& dayKey, std::size_t size) {
+    return QStringLiteral("保存されていない本文が見つかりました (%1.txt, %2 byte)。\n復元しますか?")
+        .arg(QString::fromStdString(dayKey))
+        .arg(size);
+}
+
+void ReportUnreadable(const std::string& name) {
+    MessageBox(nullptr,
+               QStringLiteral("保存されていない本文のファイル: %1 を読み込めません。\n"
+                              "このファイルには手を付けずに残します。")
+                   .arg(QString::fromLocal8Bit(name.c_str())),
+               QStringLiteral("エラー"), MB_OK | MB_ICONWARNING);
+}
+
+} // namespace
+
+std::optional<RecoveredText> OfferLeftRecoveries(const std::string& directory) {
+    std::vector<LeftRecovery> left = FindLeftRecoveries(directory);
+    std::optional<RecoveredText> chosen;
+    std::vector<std::string> unreadable;
+    for (LeftRecovery& one : left) {
+        std::optional<std::string> bytes;
+        if (one.problem == LeftRecovery::Problem::None) {
+            bytes = ReadLeftRecovery(directory, one);
+        }
+        int year = 0, month = 0, day = 0;
+        if (!bytes || !DateOfDayKey(one.dayKey, Clock::today().year(), year, month, day)) {
+            unreadable.push_back(one.name);
+            continue;
+        }
+        if (chosen) {
+            continue;
+        }
+        if (MessageBox(nullptr, OfferText(one.dayKey, bytes->size()), QStringLiteral("確認"),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            chosen = RecoveredText{std::move(one), QDate(year, month, day), std::move(*bytes)};
+        } else {
+            KeepLeftRecovery(directory, one);
+        }
+    }
+    for (const std::string& name : unreadable) {
+        ReportUnreadable(name);
+    }
+    return chosen;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// At start, before the diary window shows: the texts that ended programs left unsaved in their
+// recovery files are offered back, newest first, one box each. いいえ keeps the text under its kept
+// name; a recovery file that cannot be read is reported and left as it is.
+#include "RecoveryFile.h"
+
+#include <QDate>
+
+#include <optional>
+#include <string>
+
+struct RecoveredText {
+    LeftRecovery left; // its owner's lock held until the diary window has taken the file
+    QDate day;
+    std::string bytes;
+};
+
+// The text chosen to be restored, if any; the offer ends at the first はい, and the files not yet
+// offered stay for the next start.
+std::optional<RecoveredText> OfferLeftRecoveries(const std::string& directory);
