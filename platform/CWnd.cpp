@@ -253,6 +253,7 @@ void CWnd::CreateTopLevel(WindowWidget* widget, std::uint32_t style, std::uint32
     m_frameKnown = false;
     m_pendingOuter.reset();
     m_appliedOuter.reset();
+    m_requestedTopLeft.reset();
     m_minTrackOuter = {};
     m_reportedClient = {-1, -1};
     m_reportedMinimized = false;

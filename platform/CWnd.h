@@ -154,6 +154,9 @@ private:
     // The outer rectangle last applied from m_pendingOuter: applied again if the frame turns out to
     // have been another (the window manager may report the normal frame after the normal state).
     std::optional<QRect> m_appliedOuter;
+    // Where the program last put the window's outer top-left corner: a Wayland client never learns
+    // where its window is, so that place stands for it there.
+    std::optional<QPoint> m_requestedTopLeft;
     QSize m_minTrackOuter;
     QSize m_reportedClient{-1, -1};
     bool m_reportedMinimized = false;

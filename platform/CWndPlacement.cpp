@@ -15,6 +15,11 @@ Rect ToRect(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+// Wayland tells a client nothing of where its windows are (Qt reports them all at the origin).
+bool WindowPositionsKnown() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 QRect ClientWithin(const QRect& outer, const QMargins& frame) {
     const QRect client = outer.marginsRemoved(frame);
     return {client.left(), client.top(), std::max(0, client.width()), std::max(0, client.height())};
@@ -43,6 +48,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, bool repaint) {
             m_pendingOuter.reset();
         }
         ApplyOuterGeometry(rect);
+        m_requestedTopLeft = rect.topLeft();
         m_moved = true;
     }
     if (repaint) {
@@ -174,7 +180,11 @@ WindowPlacementRecord CWnd::GetWindowPlacement() const {
     if (!normal.isValid()) {
         normal = w->geometry();
     }
-    record.rcNormalPosition = ToRect(m_pendingOuter ? *m_pendingOuter : normal.marginsAdded(NormalFrame()));
+    QRect outer = m_pendingOuter ? *m_pendingOuter : normal.marginsAdded(NormalFrame());
+    if (!WindowPositionsKnown() && m_requestedTopLeft) {
+        outer.moveTopLeft(*m_requestedTopLeft);
+    }
+    record.rcNormalPosition = ToRect(outer);
     record.showCmd = w->isMinimized()   ? SW_SHOWMINIMIZED
                      : w->isMaximized() ? SW_SHOWMAXIMIZED
                                         : SW_SHOWNORMAL;

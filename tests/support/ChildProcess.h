@@ -1,6 +1,7 @@
 #pragma once
-// A child process for tests: started with extra environment, a working directory and optionally
-// a descriptor 3; ended (SIGTERM, then SIGKILL) if still running when the object goes.
+// A child process for tests: started with extra environment (in place of inherited variables of
+// the same names), a working directory and optionally a descriptor 3; ended (SIGTERM, then SIGKILL)
+// if still running when the object goes.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -22,9 +23,19 @@ class Child {
 public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
           const std::string& cwd = {}, int fd3 = -1, const std::string& errorLog = {}) {
+        // An extra variable replaces an inherited one of the same name: with both, the inherited one
+        // would be the one a child's getenv finds.
+        const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
-            env.emplace_back(*e);
+            const std::string entry(*e);
+            bool replaced = false;
+            for (const std::string& extra : extraEnv) {
+                replaced = replaced || nameOf(extra) == nameOf(entry);
+            }
+            if (!replaced) {
+                env.push_back(entry);
+            }
         }
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> args;

@@ -93,10 +93,13 @@ inline std::optional<Box> OuterOf(const std::string& window) {
     return Box{x - frame[0], y - frame[2], w + frame[0] + frame[1], h + frame[2] + frame[3]};
 }
 
-// Under the address sanitizer, leaks of system libraries at exit would set the exit status.
+// On the test's X display with Qt's own input handling, whatever desktop (a Wayland session, an
+// input method) the tests were started from. Under the address sanitizer, leaks of system libraries
+// at exit would set the exit status.
 inline std::vector<std::string> ProgramEnvironment() {
-    return {"QT_QPA_PLATFORM=xcb", std::string("LSAN_OPTIONS=suppressions=") + HIYOMICHO_TEST_DATA +
-                                       "/app/lsan-system-libraries.supp"};
+    return {"QT_QPA_PLATFORM=xcb", "QT_IM_MODULE=compose",
+            std::string("LSAN_OPTIONS=suppressions=") + HIYOMICHO_TEST_DATA +
+                "/app/lsan-system-libraries.supp"};
 }
 
 inline std::string FirstLine(const std::string& text) {
