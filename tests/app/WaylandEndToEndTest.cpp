@@ -7,16 +7,6 @@
 
 namespace {
 
-// `env` with each of `entries` in place of the variable of that name.
-std::vector<std::string> With(std::vector<std::string> env, const std::vector<std::string>& entries) {
-    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-    for (const std::string& entry : entries) {
-        std::erase_if(env, [&](const std::string& e) { return nameOf(e) == nameOf(entry); });
-        env.push_back(entry);
-    }
-    return env;
-}
-
 long IniValue(const std::string& ini, const std::string& key) {
     std::smatch m;
     if (!std::regex_search(ini, m, std::regex("\r\n" + key + "=(-?[0-9]+)\r\n")))
@@ -38,7 +28,7 @@ protected:
 
     // The program's environment on the Wayland desktop, the test's X display beside it.
     std::vector<std::string> WaylandEnvironment(const std::vector<std::string>& more) const {
-        return With(With(Environment(), m_compositor->ClientEnvironment()), more);
+        return WithVariables(WithVariables(Environment(), m_compositor->ClientEnvironment()), more);
     }
 
     // True once the program has shown its diary window, wherever it shows it.

@@ -18,6 +18,17 @@ extern char** environ;
 
 using namespace std::chrono_literals;
 
+// `env` with each of `entries` ("NAME=value") in place of the variable of that name.
+inline std::vector<std::string> WithVariables(std::vector<std::string> env,
+                                              const std::vector<std::string>& entries) {
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    for (const std::string& entry : entries) {
+        std::erase_if(env, [&](const std::string& e) { return nameOf(e) == nameOf(entry); });
+        env.push_back(entry);
+    }
+    return env;
+}
+
 // A child process, ended (if still running) when the object goes.
 class Child {
 public:

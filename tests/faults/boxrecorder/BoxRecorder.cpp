@@ -2,8 +2,10 @@
 // QT_PLUGIN_PATH finds it), so that a test can read what the program shows. It appends to the file
 // named by the plugin's parameter one line for every message box shown,
 //     box<TAB>caption<TAB>text
-// one for every top-level window hidden, with the texts of its labels:
+// one for every top-level window hidden, with the texts of its labels, and one for each of its text
+// boxes (line breaks as \n):
 //     window<TAB>title<TAB>label<TAB>label...
+//     text<TAB>title<TAB>text
 // one for every top-level window shown, one whenever a label is seen with a new text, and one for
 // every input method event (the text being composed and the text committed):
 //     shown<TAB>title
@@ -17,6 +19,8 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 namespace {
 
@@ -48,6 +52,12 @@ protected:
                 for (const QLabel* label : window->findChildren<QLabel*>())
                     fields << label->text();
                 write(fields);
+                for (const QPlainTextEdit* edit : window->findChildren<QPlainTextEdit*>()) {
+                    QString text = edit->document()->toRawText();
+                    text.replace(QChar::ParagraphSeparator, QLatin1String("\\n"))
+                        .replace(QChar::LineSeparator, QLatin1String("\\n"));
+                    write({"text", window->windowTitle(), text});
+                }
             }
         }
         return false;
