@@ -138,7 +138,8 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!StartServer()) {
                 if (attempt == 0) {
-                    GTEST_SKIP() << "Xvfb could not be started (is the xvfb package installed?)";
+                    // Not a skip: scripts/install-deps.sh installs it, and a skipped test counts as passed.
+                    FAIL() << "Xvfb could not be started (is the xvfb package installed?)";
                 }
                 break;
             }
@@ -197,7 +198,7 @@ private:
         std::string number;
         pollfd poller{pipeFds[0], POLLIN, 0};
         char c = 0;
-        while (::poll(&poller, 1, 5000) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') {
+        while (::poll(&poller, 1, 15000) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') {
             number += c;
         }
         ::close(pipeFds[0]);
@@ -221,7 +222,7 @@ private:
                                    std::string::npos &&
                                WorkArea().size() >= 4);
                    },
-                   10000ms) &&
+                   15000ms) &&
                m_wm->running();
     }
 
