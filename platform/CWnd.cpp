@@ -250,6 +250,7 @@ void CWnd::CreateTopLevel(WindowWidget* widget, std::uint32_t style, std::uint32
     m_windowMenu = std::make_unique<CMenu>();
     m_frame = {};
     m_normalFrame.reset();
+    m_frameSeenOutsideNormal = false;
     m_frameKnown = false;
     m_pendingOuter.reset();
     m_appliedOuter.reset();

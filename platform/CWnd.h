@@ -127,7 +127,7 @@ private:
     void DispatchPaint(QPainter& painter);
     void DispatchTimer(int qtTimerId);
     void FrameMayHaveChanged();
-    void FrameWatchEnded() { m_appliedOuter.reset(); }
+    void FrameWatchEnded();
 
     void ApplyOuterGeometry(const QRect& outer);
     void ApplyMinimumSize();
@@ -149,6 +149,8 @@ private:
     // rectangle is the one the window has with its normal frame.
     std::optional<QMargins> m_normalFrame;
     bool m_frameKnown = false;
+    // The frame was first seen in another state than the normal one.
+    bool m_frameSeenOutsideNormal = false;
     bool m_awaitingFrame = false;
     std::optional<QRect> m_pendingOuter;
     // The outer rectangle last applied from m_pendingOuter: applied again if the frame turns out to

@@ -104,6 +104,15 @@ void CWnd::FrameMayHaveChanged() {
     }
     const bool firstKnown = !m_frameKnown;
     const bool normalState = w->windowState() == Qt::WindowNoState;
+    if (!normalState && firstKnown) {
+        m_frameSeenOutsideNormal = true;
+    }
+    // Back in the normal state, the window manager still reports for a while the frame of the state
+    // it left (a maximised window's is thinner): a rectangle waiting for the normal frame waits for
+    // a frame that differs, or for the end of the watch (FrameWatchEnded).
+    if (normalState && m_frameSeenOutsideNormal && !m_normalFrame && m_pendingOuter && frame == m_frame) {
+        return;
+    }
     if (!m_frameKnown || frame != m_frame || (normalState && m_normalFrame != frame)) {
         const QMargins previousNormal = NormalFrame();
         m_frame = frame;
@@ -128,6 +137,19 @@ void CWnd::FrameMayHaveChanged() {
     if (firstKnown && m_awaitingFrame) {
         m_awaitingFrame = false;
         FrameBecameKnown();
+    }
+}
+
+void CWnd::FrameWatchEnded() {
+    m_appliedOuter.reset();
+    QWidget* w = GetSafeHwnd();
+    if (m_pendingOuter && m_frameKnown && w != nullptr && w->windowState() == Qt::WindowNoState) {
+        // The normal frame is the one the other state had after all.
+        m_normalFrame = m_frame;
+        const QRect pending = *m_pendingOuter;
+        m_pendingOuter.reset();
+        ApplyOuterGeometry(pending);
+        ApplyMinimumSize();
     }
 }
 
