@@ -18,6 +18,7 @@ std::string DisplayName(const std::string& programPath) {
 } // namespace
 
 int AfxWinMain(int argc, char** argv) {
+    ChoosePlatformPlugin();
     QApplication qtApp(argc, argv);
     SetUpPlatform(qtApp);
     CWinApp* app = AfxGetApp();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QInputMethod>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -190,6 +191,11 @@ INT_PTR CDialog::DoModal() {
     KillAllTimers();
     bool wasActive = false;
     if (QWidget* window = GetSafeHwnd()) {
+        // What an input method is still composing never became the window's text: dropped here, or
+        // hiding the focus would commit it into the text box, to be saved by the destruction.
+        if (window->isAncestorOf(QApplication::focusWidget())) {
+            QGuiApplication::inputMethod()->reset();
+        }
         // The placement stays readable while the window, already hidden, handles its destruction.
         SnapshotPlacement();
         wasActive = window->isActiveWindow();

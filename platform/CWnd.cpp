@@ -250,9 +250,11 @@ void CWnd::CreateTopLevel(WindowWidget* widget, std::uint32_t style, std::uint32
     m_windowMenu = std::make_unique<CMenu>();
     m_frame = {};
     m_normalFrame.reset();
+    m_frameSeenOutsideNormal = false;
     m_frameKnown = false;
     m_pendingOuter.reset();
     m_appliedOuter.reset();
+    m_requestedTopLeft.reset();
     m_minTrackOuter = {};
     m_reportedClient = {-1, -1};
     m_reportedMinimized = false;

@@ -127,7 +127,7 @@ private:
     void DispatchPaint(QPainter& painter);
     void DispatchTimer(int qtTimerId);
     void FrameMayHaveChanged();
-    void FrameWatchEnded() { m_appliedOuter.reset(); }
+    void FrameWatchEnded();
 
     void ApplyOuterGeometry(const QRect& outer);
     void ApplyMinimumSize();
@@ -149,11 +149,16 @@ private:
     // rectangle is the one the window has with its normal frame.
     std::optional<QMargins> m_normalFrame;
     bool m_frameKnown = false;
+    // The frame was first seen in another state than the normal one.
+    bool m_frameSeenOutsideNormal = false;
     bool m_awaitingFrame = false;
     std::optional<QRect> m_pendingOuter;
     // The outer rectangle last applied from m_pendingOuter: applied again if the frame turns out to
     // have been another (the window manager may report the normal frame after the normal state).
     std::optional<QRect> m_appliedOuter;
+    // Where the program last put the window's outer top-left corner: a Wayland client never learns
+    // where its window is, so that place stands for it there.
+    std::optional<QPoint> m_requestedTopLeft;
     QSize m_minTrackOuter;
     QSize m_reportedClient{-1, -1};
     bool m_reportedMinimized = false;

@@ -15,6 +15,11 @@ Rect ToRect(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+// Wayland tells a client nothing of where its windows are (Qt reports them all at the origin).
+bool WindowPositionsKnown() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 QRect ClientWithin(const QRect& outer, const QMargins& frame) {
     const QRect client = outer.marginsRemoved(frame);
     return {client.left(), client.top(), std::max(0, client.width()), std::max(0, client.height())};
@@ -43,6 +48,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, bool repaint) {
             m_pendingOuter.reset();
         }
         ApplyOuterGeometry(rect);
+        m_requestedTopLeft = rect.topLeft();
         m_moved = true;
     }
     if (repaint) {
@@ -98,6 +104,15 @@ void CWnd::FrameMayHaveChanged() {
     }
     const bool firstKnown = !m_frameKnown;
     const bool normalState = w->windowState() == Qt::WindowNoState;
+    if (!normalState && firstKnown) {
+        m_frameSeenOutsideNormal = true;
+    }
+    // Back in the normal state, the window manager still reports for a while the frame of the state
+    // it left (a maximised window's is thinner): a rectangle waiting for the normal frame waits for
+    // a frame that differs, or for the end of the watch (FrameWatchEnded).
+    if (normalState && m_frameSeenOutsideNormal && !m_normalFrame && m_pendingOuter && frame == m_frame) {
+        return;
+    }
     if (!m_frameKnown || frame != m_frame || (normalState && m_normalFrame != frame)) {
         const QMargins previousNormal = NormalFrame();
         m_frame = frame;
@@ -122,6 +137,19 @@ void CWnd::FrameMayHaveChanged() {
     if (firstKnown && m_awaitingFrame) {
         m_awaitingFrame = false;
         FrameBecameKnown();
+    }
+}
+
+void CWnd::FrameWatchEnded() {
+    m_appliedOuter.reset();
+    QWidget* w = GetSafeHwnd();
+    if (m_pendingOuter && m_frameKnown && w != nullptr && w->windowState() == Qt::WindowNoState) {
+        // The normal frame is the one the other state had after all.
+        m_normalFrame = m_frame;
+        const QRect pending = *m_pendingOuter;
+        m_pendingOuter.reset();
+        ApplyOuterGeometry(pending);
+        ApplyMinimumSize();
     }
 }
 
@@ -174,7 +202,11 @@ WindowPlacementRecord CWnd::GetWindowPlacement() const {
     if (!normal.isValid()) {
         normal = w->geometry();
     }
-    record.rcNormalPosition = ToRect(m_pendingOuter ? *m_pendingOuter : normal.marginsAdded(NormalFrame()));
+    QRect outer = m_pendingOuter ? *m_pendingOuter : normal.marginsAdded(NormalFrame());
+    if (!WindowPositionsKnown() && m_requestedTopLeft) {
+        outer.moveTopLeft(*m_requestedTopLeft);
+    }
+    record.rcNormalPosition = ToRect(outer);
     record.showCmd = w->isMinimized()   ? SW_SHOWMINIMIZED
                      : w->isMaximized() ? SW_SHOWMAXIMIZED
                                         : SW_SHOWNORMAL;

@@ -6,6 +6,36 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdlib>
+
+namespace {
+bool IsSet(const char* value) {
+    return value != nullptr && *value != '\0';
+}
+} // namespace
+
+std::string PlatformPluginFor(const char* requested, const char* display, const char* waylandDisplay) {
+    if (IsSet(requested)) {
+        return {};
+    }
+    if (IsSet(display)) {
+        // Qt tries them in order: the second where the first cannot connect.
+        return "xcb;wayland";
+    }
+    if (IsSet(waylandDisplay)) {
+        return "wayland";
+    }
+    return {};
+}
+
+void ChoosePlatformPlugin() {
+    const std::string plugin = PlatformPluginFor(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                                 std::getenv("WAYLAND_DISPLAY"));
+    if (!plugin.empty()) {
+        ::setenv("QT_QPA_PLATFORM", plugin.c_str(), 1);
+    }
+}
+
 void SetUpPlatform(QApplication& app) {
     // Parented to the application, so that it lives exactly as long.
     auto* translator = new QTranslator(&app);

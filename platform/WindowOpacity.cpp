@@ -19,6 +19,13 @@ bool SetOpacity(CWnd& window, int alpha) {
     w->setWindowOpacity(alpha / 255.0);
     return true;
 }
+
+// A Wayland compositor decides on windows' opacity by itself and takes no request for it from a
+// client (Qt warns at every try). The request is taken and changes nothing on the screen, as on an
+// X server without a compositing manager; what waits for the fade (the banner) goes on all the same.
+bool LeaveOpacityToTheCompositor(CWnd& window, int) {
+    return window.GetSafeHwnd() != nullptr;
+}
 } // namespace
 
 void SetWindowOpacityFunctionForTests(std::optional<WindowOpacityFunction> function) {
@@ -30,11 +37,14 @@ WindowOpacityFunction LookUpWindowOpacityFunction() {
         return *Override();
     }
     // X11 (through the compositor's opacity property) and the off-screen platform keep a window's
-    // opacity; Wayland and the others offer no such thing to a client.
+    // opacity; the others offer no such thing to a client.
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("xcb") || platform == QLatin1String("offscreen") ||
         platform == QLatin1String("windows") || platform == QLatin1String("cocoa")) {
         return SetOpacity;
+    }
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        return LeaveOpacityToTheCompositor;
     }
     return {};
 }

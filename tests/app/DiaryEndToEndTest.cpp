@@ -80,6 +80,23 @@ protected:
         Capture("xdotool key " + itemKey);
     }
 
+    // Answers the box `box` with Return, again while it stays: a key sent while the window manager
+    // is still activating a new window can be lost.
+    static bool Answer(const std::string& box) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Capture("xdotool windowactivate --sync " + box + " key --clearmodifiers Return");
+            if (WaitFor(
+                    [&] {
+                        const std::string shown = "\n" + Capture("xdotool search --onlyvisible --name '.*'");
+                        return shown.find("\n" + box + "\n") == std::string::npos;
+                    },
+                    3000ms)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Ended by itself, cleanly (a sanitizer's report would set the status).
     bool Ended() {
         return m_app->waitExit(20000ms) && m_app->status() && WIFEXITED(*m_app->status()) &&
@@ -102,11 +119,16 @@ protected:
 
 TEST_F(DiaryEndToEndTest, FreshStartClosedAtOnceLeavesAnEmptyDayFileAndExactlyTheSixKeys) {
     ASSERT_FALSE(Start().empty());
+    const std::vector<long> work = WorkArea();
+    ASSERT_GE(work.size(), 4u);
     std::optional<Box> outer;
+    // In its final place: the size and the place come right once the frame is known.
     WaitFor(
         [&] {
             outer = OuterOf(m_window);
-            return outer && outer->w == 640 && outer->h == 480;
+            return outer && outer->w == 640 && outer->h == 480 &&
+                   outer->x == (2 * work[0] + work[2]) / 2 - 320 &&
+                   outer->y == (2 * work[1] + work[3]) / 2 - 240;
         },
         15000ms);
     ASSERT_TRUE(outer.has_value());
@@ -230,13 +252,12 @@ TEST_F(DiaryEndToEndTest, ReadOnlyDayFileShowsTheErrorBoxAndKeepsItsContent) {
     EXPECT_TRUE(WaitFor([&] { return !(box = Window("^hiyomicho$")).empty(); }, 15000ms)) << "no error box";
     Screenshot("error_box");
     EXPECT_TRUE(m_app->running()) << "the window must go on after the error";
-    Capture("xdotool windowactivate --sync " + box + " key --clearmodifiers Return");
-    WaitFor([&] { return Window("^hiyomicho$").empty(); }, 15000ms);
+    ASSERT_TRUE(Answer(box)) << "the error box stayed";
 
     // Closing saves again and fails again: the box first, then the program ends all the same.
     Keys("Escape");
     EXPECT_TRUE(WaitFor([&] { return !(box = Window("^hiyomicho$")).empty(); }, 15000ms));
-    Capture("xdotool windowactivate --sync " + box + " key --clearmodifiers Return");
+    EXPECT_TRUE(Answer(box)) << "the error box at closing stayed";
     ASSERT_TRUE(Ended());
     EXPECT_EQ(Day(), "keep");
     EXPECT_NE(Settings().find("Date=" + TodayKey()), std::string::npos);
@@ -286,8 +307,7 @@ TEST_F(DiaryEndToEndTest, VersionBoxOpensFromTheWindowMenuCentredAndClosesWithEn
         return std::find(stacking.begin(), stacking.end(), std::stol(id)) - stacking.begin();
     };
     EXPECT_GT(at(box), at(m_window)) << "the box went under the diary window";
-    Capture("xdotool windowactivate --sync " + box + " key --clearmodifiers Return");
-    EXPECT_TRUE(WaitFor([&] { return Window("^バージョン情報$").empty(); }, 15000ms));
+    EXPECT_TRUE(Answer(box)) << "the version box stayed";
     EXPECT_TRUE(m_app->running());
     Keys("Escape");
     ASSERT_TRUE(Ended());

@@ -1,6 +1,7 @@
 #pragma once
-// A child process for tests: started with extra environment, a working directory and optionally
-// a descriptor 3; ended (SIGTERM, then SIGKILL) if still running when the object goes.
+// A child process for tests: started with extra environment (in place of inherited variables of
+// the same names), a working directory and optionally a descriptor 3; ended (SIGTERM, then SIGKILL)
+// if still running when the object goes.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -17,14 +18,35 @@ extern char** environ;
 
 using namespace std::chrono_literals;
 
+// `env` with each of `entries` ("NAME=value") in place of the variable of that name.
+inline std::vector<std::string> WithVariables(std::vector<std::string> env,
+                                              const std::vector<std::string>& entries) {
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    for (const std::string& entry : entries) {
+        std::erase_if(env, [&](const std::string& e) { return nameOf(e) == nameOf(entry); });
+        env.push_back(entry);
+    }
+    return env;
+}
+
 // A child process, ended (if still running) when the object goes.
 class Child {
 public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
           const std::string& cwd = {}, int fd3 = -1, const std::string& errorLog = {}) {
+        // An extra variable replaces an inherited one of the same name: with both, the inherited one
+        // would be the one a child's getenv finds.
+        const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
-            env.emplace_back(*e);
+            const std::string entry(*e);
+            bool replaced = false;
+            for (const std::string& extra : extraEnv) {
+                replaced = replaced || nameOf(extra) == nameOf(entry);
+            }
+            if (!replaced) {
+                env.push_back(entry);
+            }
         }
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> args;

@@ -93,10 +93,13 @@ inline std::optional<Box> OuterOf(const std::string& window) {
     return Box{x - frame[0], y - frame[2], w + frame[0] + frame[1], h + frame[2] + frame[3]};
 }
 
-// Under the address sanitizer, leaks of system libraries at exit would set the exit status.
+// On the test's X display with Qt's own input handling, whatever desktop (a Wayland session, an
+// input method) the tests were started from. Under the address sanitizer, leaks of system libraries
+// at exit would set the exit status.
 inline std::vector<std::string> ProgramEnvironment() {
-    return {"QT_QPA_PLATFORM=xcb", std::string("LSAN_OPTIONS=suppressions=") + HIYOMICHO_TEST_DATA +
-                                       "/app/lsan-system-libraries.supp"};
+    return {"QT_QPA_PLATFORM=xcb", "QT_IM_MODULE=compose",
+            std::string("LSAN_OPTIONS=suppressions=") + HIYOMICHO_TEST_DATA +
+                "/app/lsan-system-libraries.supp"};
 }
 
 inline std::string FirstLine(const std::string& text) {
@@ -135,7 +138,8 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!StartServer()) {
                 if (attempt == 0) {
-                    GTEST_SKIP() << "Xvfb could not be started (is the xvfb package installed?)";
+                    // Not a skip: scripts/install-deps.sh installs it, and a skipped test counts as passed.
+                    FAIL() << "Xvfb could not be started (is the xvfb package installed?)";
                 }
                 break;
             }
@@ -214,7 +218,7 @@ private:
         std::string number;
         pollfd poller{pipeFds[0], POLLIN, 0};
         char c = 0;
-        while (::poll(&poller, 1, 5000) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') {
+        while (::poll(&poller, 1, 15000) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') {
             number += c;
         }
         ::close(pipeFds[0]);
@@ -238,7 +242,7 @@ private:
                                    std::string::npos &&
                                WorkArea().size() >= 4);
                    },
-                   10000ms) &&
+                   15000ms) &&
                m_wm->running();
     }
 

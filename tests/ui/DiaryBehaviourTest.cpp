@@ -79,7 +79,7 @@ public:
     explicit LockHolder(const std::string& path)
         : m_child({"sh", "-c", "exec 9<\"$0\" && flock -x 9 && exec sleep 60", path}, {}) {
         // Locked once a lock of our own on another open of the file is refused.
-        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto end = std::chrono::steady_clock::now() + 15s;
         while (std::chrono::steady_clock::now() < end) {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;

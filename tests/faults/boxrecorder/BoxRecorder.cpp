@@ -2,15 +2,25 @@
 // QT_PLUGIN_PATH finds it), so that a test can read what the program shows. It appends to the file
 // named by the plugin's parameter one line for every message box shown,
 //     box<TAB>caption<TAB>text
-// (a line break inside a text is written as backslash and n)
-// and one for every top-level window hidden, with the texts of its labels:
+// one for every top-level window hidden, with the texts of its labels, and one for each of its text
+// boxes (a line break inside any text is written as backslash and n):
 //     window<TAB>title<TAB>label<TAB>label...
+//     text<TAB>title<TAB>text
+// one for every top-level window shown, one whenever a label is seen with a new text, and one for
+// every input method event (the text being composed and the text committed):
+//     shown<TAB>title
+//     label<TAB>window title<TAB>text
+//     im<TAB>preedit<TAB>commit
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QHash>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 namespace {
 
@@ -20,9 +30,21 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
+        if (auto* label = qobject_cast<QLabel*>(watched)) {
+            QString& last = m_labels[label];
+            if (label->text() != last) {
+                last = label->text();
+                write({"label", label->window()->windowTitle(), last});
+            }
+        }
+        if (event->type() == QEvent::InputMethod) {
+            const auto* im = static_cast<QInputMethodEvent*>(event);
+            write({"im", im->preeditString(), im->commitString()});
+        } else if (event->type() == QEvent::Show) {
             if (auto* box = qobject_cast<QMessageBox*>(watched))
                 write({"box", box->windowTitle(), box->text()});
+            else if (auto* window = qobject_cast<QWidget*>(watched); window != nullptr && window->isWindow())
+                write({"shown", window->windowTitle()});
         } else if (event->type() == QEvent::Hide) {
             auto* window = qobject_cast<QWidget*>(watched);
             if (window != nullptr && window->isWindow() && qobject_cast<QMessageBox*>(window) == nullptr) {
@@ -30,6 +52,12 @@ protected:
                 for (const QLabel* label : window->findChildren<QLabel*>())
                     fields << label->text();
                 write(fields);
+                for (const QPlainTextEdit* edit : window->findChildren<QPlainTextEdit*>()) {
+                    QString text = edit->document()->toRawText();
+                    text.replace(QChar::ParagraphSeparator, QLatin1String("\\n"))
+                        .replace(QChar::LineSeparator, QLatin1String("\\n"));
+                    write({"text", window->windowTitle(), text});
+                }
             }
         }
         return false;
@@ -45,6 +73,7 @@ private:
     }
 
     QString m_path;
+    QHash<const QLabel*, QString> m_labels; // the text last logged of each label
 };
 
 } // namespace
