@@ -10,8 +10,11 @@
 
 #include <QDate>
 #include <QIcon>
+#include <QPointer>
 
 #include <string>
+
+class SearchWindow;
 
 class CDiaryDlg : public CDialog {
 public:
@@ -22,6 +25,12 @@ public:
     const MessageMap* GetMessageMap() const override;
 
     bool PreTranslateMessage(Message& message) override;
+
+    // Selects `day` in the calendar and runs the calendar's own day pick on it; true when the
+    // window then shows that day.
+    bool PickDay(const QDate& day);
+    // The search window ("検索"): opened, or the open one brought forward.
+    void OpenSearch();
 
     // The smallest outer size the user can drag the window to.
     static constexpr int kMinTrackWidth = 500;
@@ -63,4 +72,5 @@ private:
     void MakeDayKeyAndLoad(std::string& text);
 
     QDate m_dayOfKey; // the day m_strDayKey names, for putting the selection back
+    QPointer<SearchWindow> m_searchWindow;
 };

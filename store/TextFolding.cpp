@@ -1,0 +1,135 @@
+#include "TextFolding.h"
+
+#include "TextCodec.h"
+
+#include <array>
+
+namespace {
+
+constexpr char16_t kLineBreakFolded = 0x2029;
+constexpr char16_t kKeptByteFolded = 0xFFFF; // only in folded texts
+constexpr char16_t kNeverInText = 0xFFFE;    // only in folded queries
+constexpr char16_t kVoicedMark = 0x309B;     // ゛
+constexpr char16_t kSemiVoicedMark = 0x309C; // ゜
+
+// Half-width katakana U+FF61-U+FF9F as their full-width forms.
+constexpr char16_t kHalfWidthKana[] = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
+    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
+    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
+    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
+    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C,
+};
+
+struct Tables {
+    std::array<char16_t, 0x10000> fold{};
+    // For a folded kana: its voiced and semi-voiced forms, 0 where there is none.
+    std::array<char16_t, 0x100> voiced{};
+    std::array<char16_t, 0x100> semiVoiced{};
+
+    Tables() {
+        for (unsigned c = 0; c < 0x10000; ++c)
+            fold[c] = static_cast<char16_t>(c);
+        for (char16_t c = u'A'; c <= u'Z'; ++c)
+            fold[c] = static_cast<char16_t>(c + 0x20);
+        for (unsigned c = 0xFF01; c <= 0xFF5E; ++c) // full-width ASCII
+            fold[c] = fold[c - 0xFEE0];
+        fold[0x3000] = u' ';
+        fold[0xFFE5] = u'\\'; // ￥: the yen sign that 5C shows as in Japanese fonts
+        fold[0x00A5] = u'\\';
+        for (unsigned c = 0x0391; c <= 0x03A9; ++c) // Greek capitals
+            if (c != 0x03A2)
+                fold[c] = static_cast<char16_t>(c + 0x20);
+        for (unsigned c = 0x0410; c <= 0x042F; ++c) // Cyrillic capitals
+            fold[c] = static_cast<char16_t>(c + 0x20);
+        fold[0x0401] = 0x0451;
+        for (unsigned c = 0x30A1; c <= 0x30F6; ++c) // katakana as hiragana
+            fold[c] = static_cast<char16_t>(c - 0x60);
+        for (unsigned c = 0xFF61; c <= 0xFF9F; ++c)
+            fold[c] = fold[kHalfWidthKana[c - 0xFF61]];
+        fold[0x3099] = kVoicedMark; // the combining marks
+        fold[0x309A] = kSemiVoicedMark;
+        fold[0x2028] = kLineBreakFolded;
+        for (unsigned c = 0; c < 0x10000; ++c)
+            if (TextCodec::IsKeptByteCharacter(static_cast<char16_t>(c)))
+                fold[c] = kKeptByteFolded;
+
+        // か..ぢ, つ..ど: the voiced form follows each; は..ほ: voiced +1, semi-voiced +2.
+        for (unsigned c = 0x304B; c <= 0x3061; c += 2)
+            voiced[c & 0xFF] = static_cast<char16_t>(c + 1);
+        for (unsigned c = 0x3064; c <= 0x3068; c += 2)
+            voiced[c & 0xFF] = static_cast<char16_t>(c + 1);
+        for (unsigned c = 0x306F; c <= 0x307B; c += 3) {
+            voiced[c & 0xFF] = static_cast<char16_t>(c + 1);
+            semiVoiced[c & 0xFF] = static_cast<char16_t>(c + 2);
+        }
+        voiced[0x46] = 0x3094; // う -> ゔ
+    }
+
+    // The voiced form of folded `base` when `mark` (folded) voices it, else 0.
+    char16_t Combine(char16_t base, char16_t mark) const {
+        if (base < 0x3040 || base > 0x30FF)
+            return 0;
+        if (mark == kVoicedMark)
+            return voiced[base & 0xFF];
+        if (mark == kSemiVoicedMark)
+            return semiVoiced[base & 0xFF];
+        return 0;
+    }
+};
+
+const Tables& GetTables() {
+    static const Tables tables;
+    return tables;
+}
+
+} // namespace
+
+namespace TextFolding {
+
+std::u16string Fold(std::u16string_view text, std::vector<std::uint32_t>* origins) {
+    const Tables& t = GetTables();
+    std::u16string out;
+    out.resize(text.size());
+    if (origins)
+        origins->clear();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = t.fold[text[i]];
+        if (n > 0 && (c == kVoicedMark || c == kSemiVoicedMark)) {
+            if (const char16_t combined = t.Combine(out[n - 1], c)) {
+                out[n - 1] = combined;
+                continue;
+            }
+        }
+        if (origins)
+            origins->push_back(static_cast<std::uint32_t>(i));
+        out[n++] = c;
+    }
+    out.resize(n);
+    if (origins)
+        origins->push_back(static_cast<std::uint32_t>(text.size()));
+    return out;
+}
+
+std::u16string FoldQuery(std::u16string_view query) {
+    std::u16string folded = Fold(query);
+    for (char16_t& c : folded)
+        if (c == kKeptByteFolded || c == kLineBreakFolded)
+            c = kNeverInText;
+    return folded;
+}
+
+Span FindFirst(std::u16string_view text, std::u16string_view foldedQuery) {
+    if (foldedQuery.empty())
+        return {};
+    std::vector<std::uint32_t> origins;
+    const std::u16string folded = Fold(text, &origins);
+    const std::size_t at = folded.find(foldedQuery);
+    if (at == std::u16string::npos)
+        return {};
+    const std::size_t start = origins[at];
+    return {start, origins[at + foldedQuery.size()] - start};
+}
+
+} // namespace TextFolding
