@@ -149,7 +149,7 @@ void SearchWindow::SelectMatchInTextBox() {
     box->ensureCursorVisible();
 }
 
-bool SearchWindow::HandleKey(QKeyEvent* key) {
+bool SearchWindow::HandleKey(QKeyEvent* key, bool fromQuery) {
     const Qt::KeyboardModifiers mods =
         key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     switch (key->key()) {
@@ -167,7 +167,7 @@ bool SearchWindow::HandleKey(QKeyEvent* key) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         // From the query field the arrows walk the results.
-        if (key->type() == QEvent::KeyPress && m_query->hasFocus()) {
+        if (fromQuery) {
             QKeyEvent copy(key->type(), key->key(), key->modifiers());
             QCoreApplication::sendEvent(m_list, &copy);
             return true;
@@ -186,7 +186,7 @@ bool SearchWindow::HandleKey(QKeyEvent* key) {
 }
 
 bool SearchWindow::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event), false))
         return true;
     if (event->type() == QEvent::WindowActivate && isVisible())
         RunSearch(); // the folder or the diary's text may have changed meanwhile
@@ -200,6 +200,6 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() == QEvent::KeyPress && (watched == m_query || watched == m_list))
-        return HandleKey(static_cast<QKeyEvent*>(event));
+        return HandleKey(static_cast<QKeyEvent*>(event), watched == m_query);
     return false;
 }

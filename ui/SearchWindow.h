@@ -54,7 +54,7 @@ private:
     void RunSearch();
     void SelectMatchInTextBox();
     void PlaceBesideOwner();
-    bool HandleKey(QKeyEvent* key);
+    bool HandleKey(QKeyEvent* key, bool fromQuery);
 
     Host m_host;
     DaySearch m_search;
