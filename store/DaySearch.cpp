@@ -19,7 +19,7 @@ DaySearch::Outcome DaySearch::Search(std::u16string_view query, int currentYear,
     auto consider = [&](int keyNumber, const CivilDate& date, std::u16string_view text) {
         if (folded.empty())
             return;
-        const std::size_t at = text.find(folded);
+        const std::size_t at = TextFolding::Find(text, folded);
         if (at != std::u16string_view::npos)
             outcome.days.push_back({date, keyNumber, at});
     };

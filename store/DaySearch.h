@@ -35,6 +35,9 @@ public:
     // `currentYear` places each two-digit key in its century (DateOfDayKey).
     Outcome Search(std::u16string_view query, int currentYear, const std::optional<EditedDay>& edited);
 
+    // Makes the next search look at every day file again, not only at those reported changed.
+    void CheckEveryFile() { m_cache.CheckEveryFile(); }
+
     // The text of a found day as it was searched, for showing the match; empty when unknown.
     std::u16string TextOf(int keyNumber) const;
 

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -46,6 +48,9 @@ bool ReadDayFile(int dirFd, const char* name, std::string& bytes, struct stat& s
                 break;
             }
             filled += static_cast<std::size_t>(got);
+            // A regular file gives all it has at once: a read short of the room left is its end.
+            if (filled < bytes.size())
+                break;
         }
         bytes.resize(filled);
     }
@@ -66,20 +71,27 @@ void Load(int dirFd, DayTextCache::Day& day, const char* name) {
         day.bytes.clear();
         return;
     }
-    const std::u16string decoded = TextCodec::Decode(day.bytes);
-    day.readable = DayTextCache::LooksLikeText(day.bytes, decoded);
-    if (day.readable)
-        day.folded = TextFolding::Fold(decoded);
-    else
+    day.folded = TextFolding::Fold(TextCodec::Decode(day.bytes));
+    day.readable = DayTextCache::LooksLikeText(day.bytes, day.folded);
+    if (!day.readable) {
         day.bytes.clear();
+        day.folded.clear();
+    }
 }
 
 // Checks a listed day against the file and reads it again when it changed.
+struct DayFileName {
+    explicit DayFileName(int keyNumber) {
+        for (int i = 5, n = keyNumber; i >= 0; --i, n /= 10)
+            text[i] = static_cast<char>('0' + n % 10);
+        std::copy_n(".txt", 5, text + 6);
+    }
+    char text[11];
+};
+
 void Update(int dirFd, DayTextCache::Day& day) {
-    char name[11];
-    for (int i = 5, n = day.keyNumber; i >= 0; --i, n /= 10)
-        name[i] = static_cast<char>('0' + n % 10);
-    std::copy_n(".txt", 5, name + 6);
+    const DayFileName fileName(day.keyNumber);
+    const char* name = fileName.text;
     struct stat st {};
     if (day.stamp.size >= 0 && ::fstatat(dirFd, name, &st, 0) == 0 && StampOf(st) == day.stamp)
         return;
@@ -88,24 +100,110 @@ void Update(int dirFd, DayTextCache::Day& day) {
 
 } // namespace
 
+constexpr std::uint32_t kWatchedEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE |
+                                         IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
 DayTextCache::DayTextCache(std::string directory, unsigned threads)
     : m_directory(std::move(directory)), m_threads(threads == 0 ? 1 : threads) {}
 
-bool DayTextCache::LooksLikeText(const std::string& bytes, std::u16string_view decoded) {
+DayTextCache::~DayTextCache() {
+    StopWatching();
+}
+
+void DayTextCache::StartWatching() {
+    StopWatching();
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch >= 0 && ::inotify_add_watch(m_watch, m_directory.c_str(), kWatchedEvents) < 0)
+        StopWatching();
+}
+
+void DayTextCache::StopWatching() {
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
+}
+
+void DayTextCache::Refresh() {
+    if (m_checkAll || !ApplyReportedChanges()) {
+        // Watching starts before the sweep, so that nothing changed during it goes unseen.
+        StartWatching();
+        Sweep();
+        m_checkAll = false;
+    }
+}
+
+bool DayTextCache::ApplyReportedChanges() {
+    if (m_watch < 0)
+        return false;
+    std::unordered_set<int> changed;
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(m_watch, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            break;
+        if (got <= 0)
+            return false;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if ((event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) !=
+                0)
+                return false;
+            if (event->len == 0)
+                continue;
+            if (const auto number = DayKeyNumberOfFileName(event->name))
+                changed.insert(*number);
+        }
+    }
+    if (changed.empty())
+        return true;
+    const int dirFd = ::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    for (const int number : changed) {
+        const DayFileName name(number);
+        struct stat st {};
+        if (::fstatat(dirFd, name.text, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            m_days.erase(number);
+            continue;
+        }
+        std::unique_ptr<Day>& day = m_days[number];
+        if (!day) {
+            day = std::make_unique<Day>();
+            day->keyNumber = number;
+        }
+        Update(dirFd, *day);
+    }
+    ::close(dirFd);
+    Relist();
+    return true;
+}
+
+void DayTextCache::Relist() {
+    m_listed.clear();
+    m_listed.reserve(m_days.size());
+    for (const auto& [number, day] : m_days)
+        m_listed.push_back(day.get());
+}
+
+bool DayTextCache::LooksLikeText(const std::string& bytes, std::u16string_view folded) {
     // A text never holds a zero byte; beyond that, a few odd characters (kept bytes, control
     // characters) are a text with flaws, but many are no text at all.
     if (bytes.find('\0') != std::string::npos)
         return false;
+    // Without branches: texts are long and their characters unpredictable.
+    static constexpr std::uint64_t kOddControls =
+        0xFFFFFFFFull & ~((1ull << '\t') | (1ull << 0x0C) | (1ull << 0x1B));
     std::size_t odd = 0;
-    for (const char16_t c : decoded) {
-        if (TextCodec::IsKeptByteCharacter(c) || (c < 0x20 && c != u'\t' && c != 0x0C && c != 0x1B) ||
-            c == 0x7F)
-            ++odd;
-    }
-    return odd * 16 <= decoded.size() || odd < 4;
+    for (const char16_t c : folded)
+        odd += static_cast<std::size_t>(TextFolding::IsKeptByte(c)) | (c == 0x7F) |
+               ((c < 0x20) & static_cast<std::size_t>(kOddControls >> (c & 0x1F)));
+    return odd * 16 <= folded.size() || odd < 4;
 }
 
-void DayTextCache::Refresh() {
+void DayTextCache::Sweep() {
     DIR* dir = ::opendir(m_directory.c_str());
     m_listed.clear();
     if (!dir) {

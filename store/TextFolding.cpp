@@ -3,6 +3,11 @@
 #include "TextCodec.h"
 
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -120,12 +125,45 @@ std::u16string FoldQuery(std::u16string_view query) {
     return folded;
 }
 
+std::size_t Find(std::u16string_view text, std::u16string_view query) {
+    const std::size_t n = text.size();
+    const std::size_t m = query.size();
+    if (m == 0 || m > n)
+        return std::u16string_view::npos;
+    const char16_t* data = text.data();
+    const char16_t first = query[0];
+    const std::size_t last = n - m; // the last start that fits
+    auto matchesAt = [&](std::size_t i) {
+        return std::memcmp(data + i + 1, query.data() + 1, (m - 1) * sizeof(char16_t)) == 0;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time for the first character of the query.
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(first));
+    for (; i + 8 <= last + 1; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted)));
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+            if (matchesAt(at))
+                return at;
+            mask &= mask - 1;
+            mask &= mask - 1; // both bytes of the character
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (data[i] == first && matchesAt(i))
+            return i;
+    return std::u16string_view::npos;
+}
+
 Span FindFirst(std::u16string_view text, std::u16string_view foldedQuery) {
     if (foldedQuery.empty())
         return {};
     std::vector<std::uint32_t> origins;
     const std::u16string folded = Fold(text, &origins);
-    const std::size_t at = folded.find(foldedQuery);
+    const std::size_t at = Find(folded, foldedQuery);
     if (at == std::u16string::npos)
         return {};
     const std::size_t start = origins[at];

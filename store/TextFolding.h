@@ -17,9 +17,17 @@ namespace TextFolding {
 // [origins[b], origins[e]) of the text.
 std::u16string Fold(std::u16string_view text, std::vector<std::uint32_t>* origins = nullptr);
 
+// Whether a folded character stands for a kept byte.
+inline bool IsKeptByte(char16_t folded) {
+    return folded == 0xFFFF;
+}
+
 // The folded query: as Fold, but kept-byte characters and line breaks become a character that no
 // folded text holds.
 std::u16string FoldQuery(std::u16string_view query);
+
+// The index of the first occurrence of `query` (not empty) in the folded `text`, or npos.
+std::size_t Find(std::u16string_view text, std::u16string_view query);
 
 // A match in an unfolded text, in its own indices.
 struct Span {

@@ -82,6 +82,7 @@ void SearchWindow::Present() {
     activateWindow();
     m_query->setFocus(Qt::OtherFocusReason);
     m_query->selectAll();
+    m_search.CheckEveryFile();
     RunSearch();
 }
 
