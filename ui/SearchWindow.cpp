@@ -93,9 +93,14 @@ void SearchWindow::PlaceBesideOwner() {
     const QRect frame = owner->window()->frameGeometry();
     const QScreen* screen = owner->window()->screen();
     const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
+    // Beside the diary where there is room, so that its text box stays in view; otherwise at the
+    // screen's right edge, where the calendar and the start of the lines stay visible.
     QPoint at(frame.right() + kGapToOwner, frame.top());
-    if (work.isValid() && at.x() + kWidth > work.right())
-        at.setX(std::max(work.left(), work.right() - kWidth));
+    if (work.isValid() && at.x() + kWidth > work.right()) {
+        at.setX(frame.left() - kGapToOwner - kWidth);
+        if (at.x() < work.left())
+            at.setX(std::max(work.left(), work.right() - kWidth));
+    }
     move(at);
 }
 
