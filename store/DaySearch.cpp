@@ -12,7 +12,7 @@ DaySearch::Outcome DaySearch::Search(std::u16string_view query, int currentYear,
     Outcome outcome;
     m_cache.Refresh();
     if (edited && (!m_edited || m_edited->bytes != edited->bytes))
-        m_editedFolded = TextFolding::Fold(TextCodec::Decode(edited->bytes));
+        m_editedFolded = TextFolding::FoldBytes(edited->bytes);
     m_edited = edited;
 
     const std::u16string folded = TextFolding::FoldQuery(query);

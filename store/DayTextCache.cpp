@@ -71,7 +71,7 @@ void Load(int dirFd, DayTextCache::Day& day, const char* name) {
         day.bytes.clear();
         return;
     }
-    day.folded = TextFolding::Fold(TextCodec::Decode(day.bytes));
+    day.folded = TextFolding::FoldBytes(day.bytes);
     day.readable = DayTextCache::LooksLikeText(day.bytes, day.folded);
     if (!day.readable) {
         day.bytes.clear();

@@ -88,6 +88,54 @@ const Tables& GetTables() {
     return tables;
 }
 
+// The folded character of each byte alone, and of each pair of bytes that the code page reads as
+// one character; taken from the codec itself, so that FoldBytes reads bytes exactly as Decode does.
+struct ByteTables {
+    static constexpr char16_t kNotOne = 0x0000;   // the pair is not one character
+    static constexpr char16_t kBothKept = 0xFFFE; // the pair is two kept bytes, taken together
+    std::array<char16_t, 0x100> single{};
+    std::array<char16_t, 0x10000> pair{};
+
+    ByteTables() {
+        const Tables& t = GetTables();
+        for (unsigned b = 0; b < 0x100; ++b) {
+            const std::u16string c = TextCodec::Decode(std::string(1, static_cast<char>(b)));
+            single[b] = t.fold[c[0]];
+        }
+        for (unsigned p = 0; p < 0x10000; ++p) {
+            const char bytes[2] = {static_cast<char>(p >> 8), static_cast<char>(p & 0xFF)};
+            const std::u16string c = TextCodec::Decode(std::string_view(bytes, 2));
+            if (c.size() == 1) {
+                pair[p] = t.fold[c[0]];
+                continue;
+            }
+            // Two kept bytes that no following byte can part: the second neither starts a pair with
+            // the next byte (a lead byte kept only for want of one) nor is a CR (of a CR LF).
+            const char followed[3] = {bytes[0], bytes[1], 'a'};
+            const std::u16string d = TextCodec::Decode(std::string_view(followed, 3));
+            if (d.size() == 3 && d[2] == u'a' && TextCodec::IsKeptByteCharacter(d[0]) &&
+                TextCodec::IsKeptByteCharacter(d[1]) && bytes[1] != '\r')
+                pair[p] = kBothKept;
+        }
+    }
+};
+
+const ByteTables& GetByteTables() {
+    static const ByteTables tables;
+    return tables;
+}
+
+// Appends folded `c`, joining a voiced mark to the kana before it.
+inline void Append(const Tables& t, char16_t* out, std::size_t& n, char16_t c) {
+    if (n > 0 && (c == kVoicedMark || c == kSemiVoicedMark)) {
+        if (const char16_t combined = t.Combine(out[n - 1], c)) {
+            out[n - 1] = combined;
+            return;
+        }
+    }
+    out[n++] = c;
+}
+
 } // namespace
 
 namespace TextFolding {
@@ -114,6 +162,35 @@ std::u16string Fold(std::u16string_view text, std::vector<std::uint32_t>* origin
     out.resize(n);
     if (origins)
         origins->push_back(static_cast<std::uint32_t>(text.size()));
+    return out;
+}
+
+std::u16string FoldBytes(std::string_view bytes) {
+    const Tables& t = GetTables();
+    const ByteTables& b = GetByteTables();
+    std::u16string out;
+    out.resize(bytes.size());
+    std::size_t n = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* end = p + bytes.size();
+    while (p < end) {
+        if (p + 1 < end) {
+            const char16_t c = b.pair[static_cast<unsigned>(p[0]) << 8 | p[1]];
+            if (c == ByteTables::kBothKept) {
+                out[n++] = kKeptByteFolded;
+                out[n++] = kKeptByteFolded;
+                p += 2;
+                continue;
+            }
+            if (c != ByteTables::kNotOne) {
+                Append(t, out.data(), n, c);
+                p += 2;
+                continue;
+            }
+        }
+        Append(t, out.data(), n, b.single[*p++]);
+    }
+    out.resize(n);
     return out;
 }
 

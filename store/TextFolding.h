@@ -17,6 +17,10 @@ namespace TextFolding {
 // [origins[b], origins[e]) of the text.
 std::u16string Fold(std::u16string_view text, std::vector<std::uint32_t>* origins = nullptr);
 
+// Fold(TextCodec::Decode(bytes)), in one pass over the bytes: the same characters, without the
+// decoded text in between.
+std::u16string FoldBytes(std::string_view bytes);
+
 // Whether a folded character stands for a kept byte.
 inline bool IsKeptByte(char16_t folded) {
     return folded == 0xFFFF;

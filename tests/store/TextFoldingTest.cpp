@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -80,6 +81,32 @@ TEST(Folding, OriginsLeadBackThroughCombinedMarks) {
     const std::u16string folded = TextFolding::Fold(u"aｶﾞb", &origins);
     EXPECT_EQ(folded, u"aがb");
     EXPECT_EQ(origins, (std::vector<std::uint32_t>{0, 1, 3, 4}));
+}
+
+// The search folds day files straight from their bytes; that must be what folding the decoded
+// text gives, byte sequence for byte sequence.
+TEST(FoldingBytes, EveryPairOfBytesAsFoldingTheDecodedText) {
+    int differing = 0;
+    for (unsigned p = 0; p < 0x10000; ++p) {
+        const std::string bytes{static_cast<char>(p >> 8), static_cast<char>(p & 0xFF)};
+        differing += TextFolding::FoldBytes(bytes) != TextFolding::Fold(TextCodec::Decode(bytes));
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(FoldingBytes, RandomTextsAsFoldingTheDecodedText) {
+    // Bytes that start, end and break pairs and lines, half-width kana and their voiced marks.
+    const std::string alphabet =
+        std::string("\x00\r\n\t a\x7F\x80\x81\x82\x83\x9F\xA0\xB6\xDE\xDF\xE0\xED\xEF"
+                    "\xFA\xFC\xFD\xFF\x40\x4B\x5C\xA4\xCC",
+                    28);
+    std::mt19937 random(42);
+    for (int i = 0; i < 20000; ++i) {
+        std::string bytes(random() % 24, '\0');
+        for (char& c : bytes)
+            c = alphabet[random() % alphabet.size()];
+        ASSERT_EQ(TextFolding::FoldBytes(bytes), TextFolding::Fold(TextCodec::Decode(bytes))) << i;
+    }
 }
 
 } // namespace
