@@ -98,24 +98,37 @@ struct ByteTables {
 
     ByteTables() {
         const Tables& t = GetTables();
+        std::array<bool, 0x100> keptAlone{};
+        std::array<bool, 0x100> lead{};
         for (unsigned b = 0; b < 0x100; ++b) {
-            const std::u16string c = TextCodec::Decode(std::string(1, static_cast<char>(b)));
+            const char alone = static_cast<char>(b);
+            const std::u16string c = TextCodec::Decode(std::string_view(&alone, 1));
             single[b] = t.fold[c[0]];
+            keptAlone[b] = TextCodec::IsKeptByteCharacter(c[0]);
+            // A lead byte takes the "a" after it as the second byte of a pair.
+            const char followed[2] = {alone, 'a'};
+            const std::u16string d = TextCodec::Decode(std::string_view(followed, 2));
+            lead[b] = d.size() == 1 || d[1] != u'a';
         }
         for (unsigned p = 0; p < 0x10000; ++p) {
-            const char bytes[2] = {static_cast<char>(p >> 8), static_cast<char>(p & 0xFF)};
-            const std::u16string c = TextCodec::Decode(std::string_view(bytes, 2));
-            if (c.size() == 1) {
-                pair[p] = t.fold[c[0]];
+            const unsigned first = p >> 8;
+            const unsigned second = p & 0xFF;
+            if (!lead[first]) {
+                // One character only as CR LF; two kept bytes that no following byte can part when
+                // the second is no lead byte (kept for want of a pair) and no CR (of a CR LF).
+                if (first == '\r' && second == '\n')
+                    pair[p] = single['\n'];
+                else if (keptAlone[first] && keptAlone[second] && !lead[second] && second != '\r')
+                    pair[p] = kBothKept;
                 continue;
             }
-            // Two kept bytes that no following byte can part: the second neither starts a pair with
-            // the next byte (a lead byte kept only for want of one) nor is a CR (of a CR LF).
-            const char followed[3] = {bytes[0], bytes[1], 'a'};
-            const std::u16string d = TextCodec::Decode(std::string_view(followed, 3));
-            if (d.size() == 3 && d[2] == u'a' && TextCodec::IsKeptByteCharacter(d[0]) &&
-                TextCodec::IsKeptByteCharacter(d[1]) && bytes[1] != '\r')
-                pair[p] = kBothKept;
+            const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
+            const std::u16string c = TextCodec::Decode(std::string_view(bytes, 2));
+            if (c.size() == 1)
+                pair[p] = t.fold[c[0]];
+            else if (TextCodec::IsKeptByteCharacter(c[0]) && TextCodec::IsKeptByteCharacter(c[1]) &&
+                     second != '\r')
+                pair[p] = kBothKept; // kept together, or the second kept alone for good
         }
     }
 };
