@@ -192,30 +192,40 @@ int main(int argc, char** argv) {
             QStringLiteral("が"),   QStringLiteral("がっ"), QStringLiteral("がっこ"),
             QStringLiteral("学"),   QStringLiteral("学校"), QStringLiteral("ｺｰﾋｰ"),
         };
-        std::vector<double> times;
-        std::vector<double> storeOnly;
+        std::vector<std::vector<double>> times(typed.size());
+        std::vector<std::vector<double>> storeOnly(typed.size());
+        std::vector<int> rows(typed.size());
         DaySearch search(folder.path());
         search.Search(u"x", 2026, std::nullopt);
         for (int run = 0; run < kRuns; ++run) {
-            for (const QString& text : typed) {
+            for (std::size_t k = 0; k < typed.size(); ++k) {
+                const QString& text = typed[static_cast<qsizetype>(k)];
                 auto start = bench::Stopwatch::now();
                 window.queryField()->setText(text);
                 window.resultList()->viewport()->repaint();
-                times.push_back(bench::Millis(bench::Stopwatch::now() - start));
+                times[k].push_back(bench::Millis(bench::Stopwatch::now() - start));
+                rows[k] = window.resultList()->model()->rowCount();
 
                 const std::u16string query(reinterpret_cast<const char16_t*>(text.utf16()),
                                            static_cast<std::size_t>(text.size()));
                 start = bench::Stopwatch::now();
                 search.Search(query, 2026, std::nullopt);
-                storeOnly.push_back(bench::Millis(bench::Stopwatch::now() - start));
+                storeOnly[k].push_back(bench::Millis(bench::Stopwatch::now() - start));
             }
         }
-        std::printf("\nkeystroke in the search window (search, rows, paint), %zu keystrokes:\n",
-                    times.size());
-        std::printf("  median %.2f ms, slowest %.2f ms (target < 16 ms)\n", bench::Median(times),
-                    *std::max_element(times.begin(), times.end()));
-        std::printf("  of which the search alone: median %.2f ms, slowest %.2f ms\n\n",
-                    bench::Median(storeOnly), *std::max_element(storeOnly.begin(), storeOnly.end()));
+        std::printf(
+            "\nkeystrokes in the search window (search, new rows, paint of the list), median of %d:\n",
+            kRuns);
+        std::vector<double> all, allStore;
+        for (std::size_t k = 0; k < typed.size(); ++k) {
+            std::printf("  %-10s %6d days  %7.2f ms  (search alone %6.2f ms)\n",
+                        typed[static_cast<qsizetype>(k)].toStdString().c_str(), rows[k],
+                        bench::Median(times[k]), bench::Median(storeOnly[k]));
+            all.insert(all.end(), times[k].begin(), times[k].end());
+            allStore.insert(allStore.end(), storeOnly[k].begin(), storeOnly[k].end());
+        }
+        std::printf("  all %zu keystrokes: median %.2f ms, slowest %.2f ms (target < 16 ms)\n\n", all.size(),
+                    bench::Median(all), *std::max_element(all.begin(), all.end()));
     }
 
     // Marking a month.

@@ -193,13 +193,10 @@ bool DayTextCache::LooksLikeText(const std::string& bytes, std::u16string_view f
     // characters) are a text with flaws, but many are no text at all.
     if (bytes.find('\0') != std::string::npos)
         return false;
-    // Without branches: texts are long and their characters unpredictable.
-    static constexpr std::uint64_t kOddControls =
-        0xFFFFFFFFull & ~((1ull << '\t') | (1ull << 0x0C) | (1ull << 0x1B));
     std::size_t odd = 0;
     for (const char16_t c : folded)
-        odd += static_cast<std::size_t>(TextFolding::IsKeptByte(c)) | (c == 0x7F) |
-               ((c < 0x20) & static_cast<std::size_t>(kOddControls >> (c & 0x1F)));
+        odd += static_cast<std::size_t>(TextFolding::IsKeptByte(c) | (c == 0x7F) |
+                                        ((c < 0x20) & (c != u'\t') & (c != 0x0C) & (c != 0x1B)));
     return odd * 16 <= folded.size() || odd < 4;
 }
 
