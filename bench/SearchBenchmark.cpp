@@ -192,13 +192,14 @@ int main(int argc, char** argv) {
             QStringLiteral("が"),   QStringLiteral("がっ"), QStringLiteral("がっこ"),
             QStringLiteral("学"),   QStringLiteral("学校"), QStringLiteral("ｺｰﾋｰ"),
         };
-        std::vector<std::vector<double>> times(typed.size());
-        std::vector<std::vector<double>> storeOnly(typed.size());
-        std::vector<int> rows(typed.size());
+        const std::size_t steps = static_cast<std::size_t>(typed.size());
+        std::vector<std::vector<double>> times(steps);
+        std::vector<std::vector<double>> storeOnly(steps);
+        std::vector<int> rows(steps);
         DaySearch search(folder.path());
         search.Search(u"x", 2026, std::nullopt);
         for (int run = 0; run < kRuns; ++run) {
-            for (std::size_t k = 0; k < typed.size(); ++k) {
+            for (std::size_t k = 0; k < steps; ++k) {
                 const QString& text = typed[static_cast<qsizetype>(k)];
                 auto start = bench::Stopwatch::now();
                 window.queryField()->setText(text);
@@ -217,7 +218,7 @@ int main(int argc, char** argv) {
             "\nkeystrokes in the search window (search, new rows, paint of the list), median of %d:\n",
             kRuns);
         std::vector<double> all, allStore;
-        for (std::size_t k = 0; k < typed.size(); ++k) {
+        for (std::size_t k = 0; k < steps; ++k) {
             std::printf("  %-10s %6d days  %7.2f ms  (search alone %6.2f ms)\n",
                         typed[static_cast<qsizetype>(k)].toStdString().c_str(), rows[k],
                         bench::Median(times[k]), bench::Median(storeOnly[k]));

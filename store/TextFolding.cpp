@@ -220,21 +220,27 @@ std::size_t Find(std::u16string_view text, std::u16string_view query) {
     const std::size_t m = query.size();
     if (m == 0 || m > n)
         return std::u16string_view::npos;
+    // Scanned for: the query's character of the highest code, most often its rarest in Japanese
+    // text (a kanji before kana, kana before punctuation and Latin letters).
+    std::size_t k = 0;
+    for (std::size_t j = 1; j < m; ++j)
+        if (query[j] > query[k])
+            k = j;
+    const char16_t anchor = query[k];
     const char16_t* data = text.data();
-    const char16_t first = query[0];
     const std::size_t last = n - m; // the last start that fits
-    auto matchesAt = [&](std::size_t i) {
-        return std::memcmp(data + i + 1, query.data() + 1, (m - 1) * sizeof(char16_t)) == 0;
+    auto matchesAt = [&](std::size_t start) {
+        return std::memcmp(data + start, query.data(), m * sizeof(char16_t)) == 0;
     };
-    std::size_t i = 0;
+    std::size_t start = 0; // candidate starts; the anchor lies k further on
 #if defined(__SSE2__)
-    // Eight characters at a time for the first character of the query.
-    const __m128i wanted = _mm_set1_epi16(static_cast<short>(first));
-    for (; i + 8 <= last + 1; i += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    // Eight characters at a time.
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(anchor));
+    for (; start + 8 <= last + 1; start += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start + k));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted)));
         while (mask != 0) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+            const std::size_t at = start + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
             if (matchesAt(at))
                 return at;
             mask &= mask - 1;
@@ -242,9 +248,9 @@ std::size_t Find(std::u16string_view text, std::u16string_view query) {
         }
     }
 #endif
-    for (; i <= last; ++i)
-        if (data[i] == first && matchesAt(i))
-            return i;
+    for (; start <= last; ++start)
+        if (data[start + k] == anchor && matchesAt(start))
+            return start;
     return std::u16string_view::npos;
 }
 

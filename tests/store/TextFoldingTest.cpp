@@ -83,6 +83,20 @@ TEST(Folding, OriginsLeadBackThroughCombinedMarks) {
     EXPECT_EQ(origins, (std::vector<std::uint32_t>{0, 1, 3, 4}));
 }
 
+TEST(Find, AsTheStandardFindOnRandomTexts) {
+    std::mt19937 random(5);
+    const std::u16string alphabet = u"あいの日ab";
+    for (int i = 0; i < 20000; ++i) {
+        std::u16string text(random() % 40, u' ');
+        for (char16_t& c : text)
+            c = alphabet[random() % alphabet.size()];
+        std::u16string query(1 + random() % 4, u' ');
+        for (char16_t& c : query)
+            c = alphabet[random() % alphabet.size()];
+        ASSERT_EQ(TextFolding::Find(text, query), std::u16string_view(text).find(query)) << i;
+    }
+}
+
 // The search folds day files straight from their bytes; that must be what folding the decoded
 // text gives, byte sequence for byte sequence.
 TEST(FoldingBytes, EveryPairOfBytesAsFoldingTheDecodedText) {
