@@ -44,10 +44,8 @@ DaySearch::Outcome DaySearch::Search(std::u16string_view query, int currentYear,
 std::u16string DaySearch::TextOf(int keyNumber) const {
     if (m_edited && m_edited->keyNumber == keyNumber)
         return TextCodec::Decode(m_edited->bytes);
-    for (const DayTextCache::Day* day : m_cache.Days())
-        if (day->keyNumber == keyNumber && day->readable)
-            return TextCodec::Decode(day->bytes);
-    return {};
+    const DayTextCache::Day* day = m_cache.Find(keyNumber);
+    return day != nullptr && day->readable ? TextCodec::Decode(day->bytes) : std::u16string();
 }
 
 MatchLine LineOfFirstMatch(std::u16string_view text, std::u16string_view foldedQuery, std::size_t width) {

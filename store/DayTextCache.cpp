@@ -181,6 +181,11 @@ bool DayTextCache::ApplyReportedChanges() {
     return true;
 }
 
+const DayTextCache::Day* DayTextCache::Find(int keyNumber) const {
+    const auto it = m_days.find(keyNumber);
+    return it != m_days.end() ? it->second.get() : nullptr;
+}
+
 void DayTextCache::Relist() {
     m_listed.clear();
     m_listed.reserve(m_days.size());

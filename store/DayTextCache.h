@@ -42,6 +42,8 @@ public:
 
     // The days of the last refresh, in no particular order.
     const std::vector<const Day*>& Days() const { return m_listed; }
+    // The day of that key number as last refreshed, or null.
+    const Day* Find(int keyNumber) const;
 
     // Whether bytes read from a day file are text, judged with their folded form; a file of random
     // bytes is not.
