@@ -319,8 +319,11 @@ TEST_F(DiaryEndToEndTest, CtrlFFindsADayByHalfWidthKatakanaAndEnterShowsItInTheD
     Keys("ctrl+f");
     std::string search;
     ASSERT_TRUE(WaitFor([&] { return !(search = Window("^検索$")).empty(); }, 15000ms)) << "no search window";
-    WaitFor([&] { return Capture("xdotool getactivewindow").find(search) == 0; }, 15000ms);
-    Type("ｶﾞｯｺｳ");
+    ASSERT_TRUE(WaitFor([&] { return Capture("xdotool getactivewindow").find(search) == 0; }, 15000ms));
+    // xdotool maps each of these keys onto a spare keycode only while it types it (--delay long),
+    // and the program reads the new keyboard map some time after it was told of the change: a
+    // short mapping loses keys on a loaded machine.
+    Capture("xdotool windowactivate --sync " + search + " type --clearmodifiers --delay 1000 'ｶﾞｯｺｳ'");
     Capture("xdotool windowactivate --sync " + search + " key --clearmodifiers Return");
     // Once the menu is up, the program has handled the keys before it.
     const std::size_t windows = VisibleWindows();
