@@ -16,3 +16,15 @@ void CMonthCalCtrl::SetCurSel(QDate day) {
         calendar->setSelectedDate(day);
     }
 }
+
+void CMonthCalCtrl::SetDayStateProvider(std::function<QList<QDate>(QDate first, QDate last)> provider) {
+    if (MonthCalendar* calendar = Calendar()) {
+        calendar->setBoldDayProvider(std::move(provider));
+    }
+}
+
+void CMonthCalCtrl::RefreshDayState() {
+    if (MonthCalendar* calendar = Calendar()) {
+        calendar->refreshBoldDays();
+    }
+}

@@ -32,5 +32,6 @@
 #define IDC_CLEAR 1004
 #define IDC_STATIC (-1)
 
-// System-menu command; its low four bits are clear, as the window compares with them cleared.
+// System-menu commands; their low four bits are clear, as the window compares with them cleared.
 #define IDM_ABOUTBOX 0x0010
+#define IDM_SEARCH 0x0020

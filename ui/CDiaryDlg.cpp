@@ -14,10 +14,13 @@
 #include "RecoveryKeeper.h"
 #include "RecoveryOffer.h"
 #include "ResourceLoader.h"
+#include "SearchWindow.h"
 #include "SystemMetrics.h"
 #include "WindowPlacement.h"
+#include "WrittenDays.h"
 #include "resource.h"
 
+#include <QKeyEvent>
 #include <QScopeGuard>
 
 #include <filesystem>
@@ -32,6 +35,28 @@ std::string WorkingDirectory() {
 
 DayFileStore WorkingDirectoryStore() {
     return DayFileStore(WorkingDirectory());
+}
+
+// The days between `first` and `last` that have a day file, from one listing of the folder.
+QList<QDate> WrittenDaysBetween(QDate first, QDate last) {
+    const WrittenDays written = WrittenDays::List(WorkingDirectory());
+    QList<QDate> days;
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        if (written.Has(day.year(), day.month(), day.day())) {
+            days.append(day);
+        }
+    }
+    return days;
+}
+
+bool IsSearchKey(const Message& message) {
+    if (message.message != WM_KEYDOWN || message.event == nullptr) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(message.event);
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    return key->key() == Qt::Key_F && mods == Qt::ControlModifier;
 }
 
 QString DayFileBoxText(const std::string& dayKey, const char* rest) {
@@ -81,14 +106,17 @@ bool CDiaryDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
     if (CMenu* menu = GetSystemMenu(false)) {
+        menu->AppendMenu(MF_SEPARATOR);
+        menu->AppendMenu(MF_STRING, IDM_SEARCH, QStringLiteral("検索(&F)..."));
         const QString about = LoadResourceString(IDS_ABOUTBOX);
         if (!about.isEmpty()) {
-            menu->AppendMenu(MF_SEPARATOR);
             menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
         }
     }
     SetIcon(m_hIcon, false);
     SetWindowText(QStringLiteral("ひよみ帳"));
+    // Written days bold, from now on at every change of the month shown.
+    m_calendar.SetDayStateProvider(&WrittenDaysBetween);
 
     if (BodyEdit* body = m_editBody.Edit()) {
         m_recovery = std::make_unique<RecoveryKeeper>(WorkingDirectory(), *body);
@@ -136,13 +164,45 @@ bool CDiaryDlg::OnInitDialog() {
 
 bool CDiaryDlg::PreTranslateMessage(Message& message) {
     m_toolTip.RelayEvent(message);
+    if (IsSearchKey(message)) {
+        OpenSearch();
+        return true;
+    }
     return CDialog::PreTranslateMessage(message);
+}
+
+bool CDiaryDlg::PickDay(const QDate& day) {
+    m_calendar.SetCurSel(day);
+    SendMessage(Message::Notify(IDC_CALENDAR, MCN_SELECT));
+    return !m_strDayKey.empty() && m_dayOfKey == day;
+}
+
+void CDiaryDlg::OpenSearch() {
+    if (m_searchWindow == nullptr) {
+        SearchWindow::Host host;
+        host.directory = WorkingDirectory();
+        host.editedDay = [this]() -> std::optional<DaySearch::EditedDay> {
+            const auto key = DayKeyNumberOfFileName(DayFileName(m_strDayKey));
+            if (!key || !m_dayOfKey.isValid()) {
+                return std::nullopt;
+            }
+            return DaySearch::EditedDay{*key,
+                                        CivilDate{m_dayOfKey.year(), m_dayOfKey.month(), m_dayOfKey.day()},
+                                        m_editBody.GetText()};
+        };
+        host.pickDay = [this](QDate day) { return PickDay(day); };
+        host.textBox = [this]() -> QPlainTextEdit* { return m_editBody.Edit(); };
+        m_searchWindow = new SearchWindow(GetSafeHwnd(), std::move(host));
+    }
+    m_searchWindow->Present();
 }
 
 void CDiaryDlg::OnSysCommand(UINT command) {
     if ((command & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
+    } else if ((command & 0xFFF0) == IDM_SEARCH) {
+        OpenSearch();
     } else {
         CDialog::OnSysCommand(command);
     }
@@ -274,6 +334,7 @@ bool CDiaryDlg::SaveDayFile(const std::string& text) {
         return false;
     }
     WorkingDirectoryStore().Save(DayFileName(m_strDayKey), text);
+    m_calendar.RefreshDayState();
     return true;
 }
 
@@ -284,6 +345,7 @@ bool CDiaryDlg::DeleteDayFile() {
     const DayFileStore store = WorkingDirectoryStore();
     const std::string name = DayFileName(m_strDayKey);
     if (!store.Exists(name)) {
+        m_calendar.RefreshDayState(); // gone meanwhile, perhaps by another program's hand
         MessageBox(DayFileBoxText(m_strDayKey, ".txt は存在しません"), QStringLiteral("エラー"),
                    MB_OK | MB_ICONWARNING);
         return false;
@@ -293,6 +355,7 @@ bool CDiaryDlg::DeleteDayFile() {
         return true;
     }
     store.Remove(name);
+    m_calendar.RefreshDayState();
     // Before the text box is emptied: the size label keeps the removed text's size.
     RefreshInfoPanel();
     m_editBody.SetText(std::string());

@@ -10,12 +10,14 @@
 
 #include <QDate>
 #include <QIcon>
+#include <QPointer>
 
 #include <memory>
 #include <string>
 
 class RecoveryKeeper;
 struct RecoveredText;
+class SearchWindow;
 
 class CDiaryDlg : public CDialog {
 public:
@@ -30,6 +32,11 @@ public:
     // Before DoModal(): the window starts on the recovered text's day, with that text as an
     // unsaved edit, and takes over its recovery file.
     void StartWithRecoveredText(RecoveredText recovered);
+    // Selects `day` in the calendar and runs the calendar's own day pick on it; true when the
+    // window then shows that day.
+    bool PickDay(const QDate& day);
+    // The search window ("検索"): opened, or the open one brought forward.
+    void OpenSearch();
 
     // The smallest outer size the user can drag the window to.
     static constexpr int kMinTrackWidth = 500;
@@ -78,4 +85,5 @@ private:
     QDate m_dayOfKey; // the day m_strDayKey names, for putting the selection back
     std::unique_ptr<RecoveryKeeper> m_recovery;
     std::unique_ptr<RecoveredText> m_recovered; // until the start has taken it
+    QPointer<SearchWindow> m_searchWindow;
 };

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QLocale& japaneseLocale() {
@@ -33,6 +35,16 @@ QTextCharFormat todayFormat() {
     return format;
 }
 
+// Written days are bold in the grid's own text; today's colours and the selection stay as they are.
+QTextCharFormat boldFormat() {
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Bold);
+    return format;
+}
+
+// The grid shows the month and parts of the weeks before and after it: at most two weeks each way.
+constexpr int kDaysShownAroundMonth = 14;
+
 bool isKeyTheDialogUses(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
 }
@@ -46,6 +58,8 @@ struct MonthCalendar::Parts {
     QAbstractItemView* grid = nullptr; // the day grid; it holds the keyboard focus
     QLabel* todayLink = nullptr;
     QDate markedToday;
+    MonthCalendar::BoldDayProvider boldDayProvider;
+    QList<QDate> boldDays;
     // True only while a key press is being handled by the day grid: a selection change then is
     // the user's keyboard pick, while other changes (month scrolling, the program) are not.
     bool keyBeingDelivered = false;
@@ -100,6 +114,7 @@ MonthCalendar::MonthCalendar(QWidget* parent) : QWidget(parent), m_parts(new Par
 
     connect(calendar, &QCalendarWidget::clicked, this, [this](QDate date) { emit picked(date); });
     connect(calendar, &QCalendarWidget::selectionChanged, this, &MonthCalendar::onSelectionChanged);
+    connect(calendar, &QCalendarWidget::currentPageChanged, this, &MonthCalendar::refreshBoldDays);
 
     refreshToday();
 
@@ -141,12 +156,44 @@ void MonthCalendar::refreshToday() {
     const QDate today = Clock::today();
     if (today == m_parts->markedToday)
         return;
-    if (m_parts->markedToday.isValid())
-        m_parts->calendar->setDateTextFormat(m_parts->markedToday, QTextCharFormat());
-    m_parts->calendar->setDateTextFormat(today, todayFormat());
+    const QDate previous = m_parts->markedToday;
     m_parts->markedToday = today;
+    if (previous.isValid())
+        applyFormat(previous);
+    applyFormat(today);
     m_parts->todayLink->setText(todayLinkText(today));
     m_parts->todayLink->setAccessibleName(todayLinkText(today));
+}
+
+void MonthCalendar::setBoldDayProvider(BoldDayProvider provider) {
+    m_parts->boldDayProvider = std::move(provider);
+    refreshBoldDays();
+}
+
+void MonthCalendar::refreshBoldDays() {
+    QList<QDate> bold;
+    if (m_parts->boldDayProvider) {
+        const QDate first(m_parts->calendar->yearShown(), m_parts->calendar->monthShown(), 1);
+        bold = m_parts->boldDayProvider(first.addDays(-kDaysShownAroundMonth),
+                                        first.addMonths(1).addDays(kDaysShownAroundMonth - 1));
+    }
+    const QList<QDate> previous = std::exchange(m_parts->boldDays, bold);
+    for (const QDate date : previous)
+        if (!bold.contains(date))
+            applyFormat(date);
+    for (const QDate date : bold)
+        applyFormat(date);
+}
+
+bool MonthCalendar::isBold(QDate date) const {
+    return m_parts->calendar->dateTextFormat(date).fontWeight() == QFont::Bold;
+}
+
+void MonthCalendar::applyFormat(QDate date) {
+    QTextCharFormat format = date == m_parts->markedToday ? todayFormat() : QTextCharFormat();
+    if (m_parts->boldDays.contains(date))
+        format.merge(boldFormat());
+    m_parts->calendar->setDateTextFormat(date, format);
 }
 
 void MonthCalendar::pickToday() {

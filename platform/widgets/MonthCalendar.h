@@ -4,10 +4,16 @@
 // (a click on a day, the today link, a keyboard move of the selection) raise picked(); scrolling
 // to another month and a selection set by the program do not.
 //
+// Days can be shown bold (days that hold something): a provider names them for the days around the
+// shown month, asked at every change of the page and whenever refreshBoldDays() is called.
+//
 // Enter, Return and Escape pressed while the calendar has the focus are not used by it: they go on
 // to the parent widgets as ignored key presses, so the dialog's keyPressEvent receives them.
 #include <QDate>
+#include <QList>
 #include <QWidget>
+
+#include <functional>
 
 class QCalendarWidget;
 
@@ -23,6 +29,12 @@ public:
     QCalendarWidget* calendarWidget() const;
     QWidget* todayLink() const;
 
+    // Gives the bold days between `first` and `last`, both included; asked at once.
+    using BoldDayProvider = std::function<QList<QDate>(QDate first, QDate last)>;
+    void setBoldDayProvider(BoldDayProvider provider);
+    void refreshBoldDays();
+    bool isBold(QDate date) const;
+
 public slots:
     // Moves the today mark and the link to Clock::today() when the date has changed.
     void refreshToday();
@@ -37,6 +49,7 @@ private:
     void pickToday();
     void onSelectionChanged();
     bool deliverKeyToGrid(QEvent* event);
+    void applyFormat(QDate date);
 
     struct Parts;
     Parts* m_parts;

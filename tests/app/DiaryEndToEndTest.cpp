@@ -328,4 +328,38 @@ TEST_F(DiaryEndToEndTest, EndOfTheSessionSavesTheTextAndTheSettings) {
     EXPECT_NE(Settings().find("Date=" + TodayKey()), std::string::npos) << Settings();
 }
 
+TEST_F(DiaryEndToEndTest, CtrlFFindsADayByHalfWidthKatakanaAndEnterShowsItInTheDiary) {
+    // ガッコウへ行った / 雨の日, in code page 932.
+    const std::string day = "\x83K\x83"
+                            "b\x83R\x83"
+                            "E\x82\xD6\x8Ds\x82\xC1\x82\xBD\r\n\x89J\x82\xCC\x93\xFA";
+    m_folder.write("200315.txt", day);
+    m_folder.write("200316.txt", "other");
+    ASSERT_FALSE(Start().empty());
+    Keys("ctrl+f");
+    std::string search;
+    ASSERT_TRUE(WaitFor([&] { return !(search = Window("^検索$")).empty(); }, 15000ms)) << "no search window";
+    ASSERT_TRUE(WaitFor([&] { return Capture("xdotool getactivewindow").find(search) == 0; }, 15000ms));
+    // xdotool maps each of these keys onto a spare keycode only while it types it (--delay long),
+    // and the program reads the new keyboard map some time after it was told of the change: a
+    // short mapping loses keys on a loaded machine.
+    Capture("xdotool windowactivate --sync " + search + " type --clearmodifiers --delay 1000 'ｶﾞｯｺｳ'");
+    Capture("xdotool windowactivate --sync " + search + " key --clearmodifiers Return");
+    // Once the menu is up, the program has handled the keys before it.
+    const std::size_t windows = VisibleWindows();
+    ASSERT_TRUE(OpenWindowMenu()) << "the window menu did not open";
+    Capture("xdotool key Escape");
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == windows; }, 15000ms)) << "the menu stayed open";
+    Screenshot("search_picked");
+    // What is typed now goes into the day that the search picked.
+    Click(400, 200);
+    Keys("ctrl+End");
+    Type("!");
+    Keys("Escape");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(ReadFile(m_folder.file("200315.txt")), day + "!");
+    EXPECT_EQ(ReadFile(m_folder.file("200316.txt")), "other");
+    EXPECT_NE(Settings().find("Date=200315"), std::string::npos) << Settings();
+}
+
 } // namespace

@@ -132,6 +132,7 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
     QString title;
     QStringList menuTail;
     UINT aboutCommand = 0;
+    UINT searchCommand = 0;
     QFont bodyFont;
     QFont labelFont;
     bool calendarHasFocus = false;
@@ -142,8 +143,10 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
         QMenu menu;
         FillWindowMenu(menu, diary);
         const QList<QAction*> actions = menu.actions();
-        menuTail << (actions[actions.size() - 2]->isSeparator() ? "-" : actions[actions.size() - 2]->text());
-        menuTail << actions.back()->text();
+        for (qsizetype i = actions.size() - 3; i < actions.size(); ++i) {
+            menuTail << (actions[i]->isSeparator() ? "-" : actions[i]->text());
+        }
+        searchCommand = actions[actions.size() - 2]->data().toUInt();
         aboutCommand = actions.back()->data().toUInt();
         bodyFont = diary.GetDlgItem(IDC_BODY)->GetSafeHwnd()->font();
         labelFont = diary.GetDlgItem(IDC_SIZE_LABEL)->GetSafeHwnd()->font();
@@ -155,8 +158,10 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
         iconSet = !diary.GetSafeHwnd()->windowIcon().isNull();
     });
     EXPECT_EQ(title, QStringLiteral("ひよみ帳"));
-    EXPECT_EQ(menuTail, (QStringList{"-", QStringLiteral("ひよみ帳 のバージョン情報(&A)...")}));
+    EXPECT_EQ(menuTail, (QStringList{"-", QStringLiteral("検索(&F)..."),
+                                     QStringLiteral("ひよみ帳 のバージョン情報(&A)...")}));
     EXPECT_EQ(aboutCommand, static_cast<UINT>(IDM_ABOUTBOX));
+    EXPECT_EQ(searchCommand, static_cast<UINT>(IDM_SEARCH));
     const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
     EXPECT_EQ(bodyFont.pixelSize(), dpi * 120 / 720);
     EXPECT_EQ(QFontInfo(bodyFont).family(), QString::fromUtf8(kSubstituteFontFace));

@@ -1,0 +1,79 @@
+#include "DaySearch.h"
+
+#include "TextCodec.h"
+#include "TextFolding.h"
+
+#include <algorithm>
+
+DaySearch::DaySearch(std::string directory) : m_cache(std::move(directory)) {}
+
+DaySearch::Outcome DaySearch::Search(std::u16string_view query, int currentYear,
+                                     const std::optional<EditedDay>& edited) {
+    Outcome outcome;
+    m_cache.Refresh();
+    if (edited && (!m_edited || m_edited->bytes != edited->bytes))
+        m_editedFolded = TextFolding::FoldBytes(edited->bytes);
+    m_edited = edited;
+
+    const std::u16string folded = TextFolding::FoldQuery(query);
+    auto consider = [&](int keyNumber, const CivilDate& date, std::u16string_view text) {
+        if (folded.empty())
+            return;
+        const std::size_t at = TextFolding::Find(text, folded);
+        if (at != std::u16string_view::npos)
+            outcome.days.push_back({date, keyNumber, at});
+    };
+    for (const DayTextCache::Day* day : m_cache.Days()) {
+        if (m_edited && day->keyNumber == m_edited->keyNumber)
+            continue;
+        if (!day->readable) {
+            ++outcome.unreadable;
+            continue;
+        }
+        if (const auto date = DateOfDayKey(day->keyNumber, currentYear))
+            consider(day->keyNumber, *date, day->folded);
+    }
+    if (m_edited)
+        consider(m_edited->keyNumber, m_edited->date, m_editedFolded);
+
+    std::sort(outcome.days.begin(), outcome.days.end(),
+              [](const Found& a, const Found& b) { return a.date > b.date; });
+    return outcome;
+}
+
+std::u16string DaySearch::TextOf(int keyNumber) const {
+    if (m_edited && m_edited->keyNumber == keyNumber)
+        return TextCodec::Decode(m_edited->bytes);
+    const DayTextCache::Day* day = m_cache.Find(keyNumber);
+    return day != nullptr && day->readable ? TextCodec::Decode(day->bytes) : std::u16string();
+}
+
+MatchLine LineOfFirstMatch(std::u16string_view text, std::u16string_view foldedQuery, std::size_t width) {
+    const TextFolding::Span match = TextFolding::FindFirst(text, foldedQuery);
+    if (match.length == 0)
+        return {};
+    auto isBreak = [](char16_t c) { return c == 0x2029 || c == 0x2028; };
+    std::size_t begin = match.start;
+    while (begin > 0 && !isBreak(text[begin - 1]))
+        --begin;
+    std::size_t end = match.start + match.length;
+    while (end < text.size() && !isBreak(text[end]))
+        ++end;
+
+    MatchLine line;
+    const std::size_t lead = width / 3;
+    if (match.start - begin > lead) {
+        begin = match.start - lead;
+        line.text = u"…";
+    }
+    const std::size_t shownEnd = std::max(match.start + match.length, std::min(end, begin + width));
+    line.matchStart = line.text.size() + (match.start - begin);
+    line.matchLength = match.length;
+    for (std::size_t i = begin; i < shownEnd; ++i) {
+        const char16_t c = text[i];
+        line.text += TextCodec::IsKeptByteCharacter(c) ? u'\uFFFD' : c == u'\t' ? u' ' : c;
+    }
+    if (shownEnd < end)
+        line.text += u"…";
+    return line;
+}

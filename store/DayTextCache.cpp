@@ -1,0 +1,255 @@
+#include "DayTextCache.h"
+
+#include "DayKeyDate.h"
+#include "TextCodec.h"
+#include "TextFolding.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace {
+
+DayTextCache::Stamp StampOf(const struct stat& st) {
+    DayTextCache::Stamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.changed = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// Reads the whole file; false when it cannot be opened or read, or is not a regular file.
+bool ReadDayFile(int dirFd, const char* name, std::string& bytes, struct stat& st) {
+    // Non-blocking: a FIFO named like a day file must not hang the search.
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        // One byte more than the size, to see a file that grew meanwhile through to its end.
+        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+        std::size_t filled = 0;
+        for (;;) {
+            if (filled == bytes.size())
+                bytes.resize(bytes.size() * 2);
+            const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            filled += static_cast<std::size_t>(got);
+            // A regular file gives all it has at once: a read short of the room left is its end.
+            if (filled < bytes.size())
+                break;
+        }
+        bytes.resize(filled);
+    }
+    ::close(fd);
+    return ok;
+}
+
+void Load(int dirFd, DayTextCache::Day& day, const char* name) {
+    struct stat st {};
+    day.bytes.clear();
+    day.folded.clear();
+    day.readable = ReadDayFile(dirFd, name, day.bytes, st);
+    day.stamp = day.readable ? StampOf(st) : DayTextCache::Stamp{};
+    if (!day.readable) {
+        // Remembered as it stands now, so that an unreadable entry is not tried at every keystroke.
+        if (::fstatat(dirFd, name, &st, 0) == 0)
+            day.stamp = StampOf(st);
+        day.bytes.clear();
+        return;
+    }
+    day.folded = TextFolding::FoldBytes(day.bytes);
+    day.readable = DayTextCache::LooksLikeText(day.bytes, day.folded);
+    if (!day.readable) {
+        day.bytes.clear();
+        day.folded.clear();
+    }
+}
+
+// Checks a listed day against the file and reads it again when it changed.
+struct DayFileName {
+    explicit DayFileName(int keyNumber) {
+        for (int i = 5, n = keyNumber; i >= 0; --i, n /= 10)
+            text[i] = static_cast<char>('0' + n % 10);
+        std::copy_n(".txt", 5, text + 6);
+    }
+    char text[11];
+};
+
+void Update(int dirFd, DayTextCache::Day& day) {
+    const DayFileName fileName(day.keyNumber);
+    const char* name = fileName.text;
+    struct stat st {};
+    if (day.stamp.size >= 0 && ::fstatat(dirFd, name, &st, 0) == 0 && StampOf(st) == day.stamp)
+        return;
+    Load(dirFd, day, name);
+}
+
+} // namespace
+
+constexpr std::uint32_t kWatchedEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE |
+                                         IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+DayTextCache::DayTextCache(std::string directory, unsigned threads)
+    : m_directory(std::move(directory)), m_threads(threads == 0 ? 1 : threads) {}
+
+DayTextCache::~DayTextCache() {
+    StopWatching();
+}
+
+void DayTextCache::StartWatching() {
+    StopWatching();
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch >= 0 && ::inotify_add_watch(m_watch, m_directory.c_str(), kWatchedEvents) < 0)
+        StopWatching();
+}
+
+void DayTextCache::StopWatching() {
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
+}
+
+void DayTextCache::Refresh() {
+    if (m_checkAll || !ApplyReportedChanges()) {
+        // Watching starts before the sweep, so that nothing changed during it goes unseen.
+        StartWatching();
+        Sweep();
+        m_checkAll = false;
+    }
+}
+
+bool DayTextCache::ApplyReportedChanges() {
+    if (m_watch < 0)
+        return false;
+    std::unordered_set<int> changed;
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(m_watch, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            break;
+        if (got <= 0)
+            return false;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if ((event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) !=
+                0)
+                return false;
+            if (event->len == 0)
+                continue;
+            if (const auto number = DayKeyNumberOfFileName(event->name))
+                changed.insert(*number);
+        }
+    }
+    if (changed.empty())
+        return true;
+    const int dirFd = ::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    for (const int number : changed) {
+        const DayFileName name(number);
+        struct stat st {};
+        if (::fstatat(dirFd, name.text, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            m_days.erase(number);
+            continue;
+        }
+        std::unique_ptr<Day>& day = m_days[number];
+        if (!day) {
+            day = std::make_unique<Day>();
+            day->keyNumber = number;
+        }
+        Update(dirFd, *day);
+    }
+    ::close(dirFd);
+    Relist();
+    return true;
+}
+
+const DayTextCache::Day* DayTextCache::Find(int keyNumber) const {
+    const auto it = m_days.find(keyNumber);
+    return it != m_days.end() ? it->second.get() : nullptr;
+}
+
+void DayTextCache::Relist() {
+    m_listed.clear();
+    m_listed.reserve(m_days.size());
+    for (const auto& [number, day] : m_days)
+        m_listed.push_back(day.get());
+}
+
+bool DayTextCache::LooksLikeText(const std::string& bytes, std::u16string_view folded) {
+    // A text never holds a zero byte; beyond that, a few odd characters (kept bytes, control
+    // characters) are a text with flaws, but many are no text at all.
+    if (bytes.find('\0') != std::string::npos)
+        return false;
+    std::size_t odd = 0;
+    for (const char16_t c : folded)
+        odd += static_cast<std::size_t>(TextFolding::IsKeptByte(c) | (c == 0x7F) |
+                                        ((c < 0x20) & (c != u'\t') & (c != 0x0C) & (c != 0x1B)));
+    return odd * 16 <= folded.size() || odd < 4;
+}
+
+void DayTextCache::Sweep() {
+    DIR* dir = ::opendir(m_directory.c_str());
+    m_listed.clear();
+    if (!dir) {
+        m_days.clear();
+        return;
+    }
+    const int dirFd = ::dirfd(dir);
+    std::vector<Day*> listed;
+    while (const dirent* entry = ::readdir(dir)) {
+        const auto number = DayKeyNumberOfFileName(entry->d_name);
+        if (!number)
+            continue;
+        std::unique_ptr<Day>& day = m_days[*number];
+        if (!day) {
+            day = std::make_unique<Day>();
+            day->keyNumber = *number;
+        }
+        listed.push_back(day.get());
+    }
+
+    // Two halves on two cores: the reading is system calls, the folding is table look-ups.
+    const unsigned threads = listed.size() < 64 ? 1 : m_threads;
+    std::vector<std::thread> workers;
+    const std::size_t per = (listed.size() + threads - 1) / threads;
+    for (unsigned t = 1; t < threads; ++t) {
+        const std::size_t begin = std::min(listed.size(), t * per);
+        const std::size_t end = std::min(listed.size(), begin + per);
+        workers.emplace_back([&listed, dirFd, begin, end] {
+            for (std::size_t i = begin; i < end; ++i)
+                Update(dirFd, *listed[i]);
+        });
+    }
+    for (std::size_t i = 0; i < std::min(listed.size(), per); ++i)
+        Update(dirFd, *listed[i]);
+    for (std::thread& worker : workers)
+        worker.join();
+    ::closedir(dir);
+
+    // Files gone since the last refresh are forgotten.
+    if (listed.size() != m_days.size()) {
+        std::unordered_map<int, std::unique_ptr<Day>> kept;
+        for (Day* day : listed)
+            kept.emplace(day->keyNumber, std::move(m_days[day->keyNumber]));
+        m_days = std::move(kept);
+    }
+    m_listed.assign(listed.begin(), listed.end());
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The texts of every day file of a directory, as the search compares them (TextFolding), kept
+// between searches: a refresh reads again only the files whose size, times or identity changed
+// since they were read. The first refresh lists the directory and looks at every file; later ones
+// look only at the names the kernel reported as changed since (inotify), or at every file again
+// where the directory cannot be watched or the kernel lost track. Files are read without a lock,
+// as a snapshot: a save replaces a day file whole, so a reader never sees half of one.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class DayTextCache {
+public:
+    struct Stamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = -1;
+        std::int64_t modified = 0; // nanoseconds
+        std::int64_t changed = 0;  // nanoseconds
+        bool operator==(const Stamp&) const = default;
+    };
+
+    struct Day {
+        int keyNumber = 0;     // yymmdd
+        Stamp stamp;           // as last read
+        bool readable = false; // false: cannot be read, a directory, or not text
+        std::string bytes;
+        std::u16string folded;
+    };
+
+    explicit DayTextCache(std::string directory, unsigned threads = 2);
+    ~DayTextCache();
+    DayTextCache(const DayTextCache&) = delete;
+    DayTextCache& operator=(const DayTextCache&) = delete;
+
+    // Brings the days (names of six digits and ".txt") up to date, reading what is new or changed.
+    void Refresh();
+    // Makes the next refresh look at every file, as the first one does.
+    void CheckEveryFile() { m_checkAll = true; }
+
+    // The days of the last refresh, in no particular order.
+    const std::vector<const Day*>& Days() const { return m_listed; }
+    // The day of that key number as last refreshed, or null.
+    const Day* Find(int keyNumber) const;
+
+    // Whether bytes read from a day file are text, judged with their folded form; a file of random
+    // bytes is not.
+    static bool LooksLikeText(const std::string& bytes, std::u16string_view folded);
+
+private:
+    void Sweep();
+    // The changes the kernel reported; false when they are not known and a sweep is needed.
+    bool ApplyReportedChanges();
+    void StartWatching();
+    void StopWatching();
+    void Relist();
+
+    std::string m_directory;
+    int m_watch = -1; // the inotify descriptor
+    bool m_checkAll = true;
+    unsigned m_threads;
+    std::unordered_map<int, std::unique_ptr<Day>> m_days;
+    std::vector<const Day*> m_listed;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// Which day keys have a day file, from one listing of the directory. A key names its day in every
+// century. Any entry named like a day file counts, as the day file's existence is decided.
+#include <bitset>
+#include <string>
+
+class WrittenDays {
+public:
+    // An unreadable directory gives no days.
+    static WrittenDays List(const std::string& directory);
+
+    void Add(int keyNumber);
+    // Whether the file of the day with that date (any century) was listed.
+    bool Has(int year, int month, int day) const;
+
+private:
+    static constexpr int kSlots = 100 * 12 * 31;
+    std::bitset<kSlots> m_days;
+};

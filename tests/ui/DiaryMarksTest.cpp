@@ -1,0 +1,119 @@
+// Days with a day file are bold in the diary's calendar: at start, at every change of the month
+// shown, after Save, after Delete, and for files made or removed by another program at the next
+// of these.
+#include "CDiaryDlg.h"
+#include "DiaryFolder.h"
+#include "ModalRun.h"
+#include "MonthCalendar.h"
+#include "resource.h"
+
+#include <QCalendarWidget>
+#include <QPushButton>
+#include <QTextCharFormat>
+
+#include <sys/stat.h>
+
+namespace {
+
+class OpenDiary : public CDiaryDlg {
+public:
+    using CDiaryDlg::m_calendar;
+    using CDiaryDlg::m_strDayKey;
+};
+
+class DiaryMarksTest : public DiaryFolder {
+protected:
+    void SetUp() override {
+        DiaryFolder::SetUp();
+        SetMessageBoxHook([this](const QString&, const QString&, UINT) { return answer; });
+    }
+    static bool Bold(OpenDiary& diary, QDate day) { return diary.m_calendar.Calendar()->isBold(day); }
+    static void ShowPage(OpenDiary& diary, int year, int month) {
+        diary.m_calendar.Calendar()->calendarWidget()->setCurrentPage(year, month);
+    }
+    static void Click(OpenDiary& diary, int id) {
+        qobject_cast<QPushButton*>(diary.GetDlgItem(id)->GetSafeHwnd())->click();
+    }
+    int answer = IDYES;
+};
+
+TEST_F(DiaryMarksTest, AtStartTheWrittenDaysOfTheShownPageAreBoldAndNoOthers) {
+    folder.write("110903.txt", "x");
+    folder.write("110920.txt", "");
+    folder.write("110830.txt", "x"); // shown before the 1st
+    folder.write("notes.txt", "x");
+    folder.write("110904.TXT", "x");
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    std::vector<bool> bold;
+    RunModal(diary, [&] {
+        for (const QDate day : {QDate(2011, 9, 3), QDate(2011, 9, 20), QDate(2011, 8, 30), QDate(2011, 9, 4),
+                                QDate(2011, 9, 6)})
+            bold.push_back(Bold(diary, day));
+    });
+    EXPECT_EQ(bold, (std::vector<bool>{true, true, true, false, false}));
+}
+
+TEST_F(DiaryMarksTest, AnotherPageIsMarkedWhenShownInEveryCenturyOfItsKey) {
+    folder.write("991231.txt", "x");
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    std::vector<bool> bold;
+    RunModal(diary, [&] {
+        ShowPage(diary, 1999, 12);
+        bold.push_back(Bold(diary, QDate(1999, 12, 31)));
+        bold.push_back(Bold(diary, QDate(1999, 12, 30)));
+        ShowPage(diary, 2099, 12);
+        bold.push_back(Bold(diary, QDate(2099, 12, 31)));
+        ShowPage(diary, 2000, 12);
+        bold.push_back(Bold(diary, QDate(2000, 12, 31)));
+    });
+    EXPECT_EQ(bold, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(DiaryMarksTest, SaveAndDeleteMarkAndUnmarkTheDayAndShowOtherProgramsChanges) {
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    std::vector<bool> bold;
+    RunModal(diary, [&] {
+        const QDate day(2011, 9, 10);
+        ASSERT_TRUE(diary.PickDay(day));
+        bold.push_back(Bold(diary, day));
+        folder.write("110912.txt", "by another program");
+        bold.push_back(Bold(diary, QDate(2011, 9, 12))); // not yet
+        Click(diary, IDC_SAVE);
+        bold.push_back(Bold(diary, day));
+        bold.push_back(Bold(diary, QDate(2011, 9, 12)));
+        ::unlink(folder.file("110912.txt").c_str());
+        Click(diary, IDC_DELETE);
+        bold.push_back(Bold(diary, day));
+        bold.push_back(Bold(diary, QDate(2011, 9, 12)));
+        // Removed by another program: a Delete that finds nothing shows it too.
+        folder.write("110910.txt", "x");
+        ShowPage(diary, 2011, 10);
+        ShowPage(diary, 2011, 9);
+        bold.push_back(Bold(diary, day));
+        ::unlink(folder.file("110910.txt").c_str());
+        Click(diary, IDC_DELETE);
+        bold.push_back(Bold(diary, day));
+    });
+    EXPECT_EQ(bold, (std::vector<bool>{false, false, true, true, false, false, true, false}));
+}
+
+TEST_F(DiaryMarksTest, TodayKeepsItsOwnLookWithOrWithoutAFileAndSaturdaysTheirColour) {
+    folder.write("110910.txt", "x"); // a Saturday
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    QTextCharFormat today, saturday;
+    RunModal(diary, [&] {
+        QCalendarWidget* calendar = diary.m_calendar.Calendar()->calendarWidget();
+        today = calendar->dateTextFormat(Today());
+        saturday = calendar->dateTextFormat(QDate(2011, 9, 10));
+    });
+    EXPECT_EQ(today.fontWeight(), QFont::Bold);
+    EXPECT_TRUE(today.background().color().isValid());
+    EXPECT_EQ(saturday.fontWeight(), QFont::Bold);
+    EXPECT_FALSE(saturday.hasProperty(QTextFormat::ForegroundBrush)); // the weekday's colour shows through
+}
+
+} // namespace

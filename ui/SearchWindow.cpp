@@ -1,0 +1,211 @@
+#include "SearchWindow.h"
+
+#include "Clock.h"
+#include "SearchResultDelegate.h"
+#include "SearchResultModel.h"
+#include "TextFolding.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kWidth = 520;
+constexpr int kHeight = 380;
+constexpr int kGapToOwner = 8;
+
+std::u16string ToUtf16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<std::size_t>(text.size()));
+}
+} // namespace
+
+SearchWindow::SearchWindow(QWidget* owner, Host host)
+    : QWidget(owner, Qt::Dialog), m_host(std::move(host)), m_search(m_host.directory) {
+    setWindowTitle(QStringLiteral("検索"));
+    setAccessibleName(QStringLiteral("検索"));
+    resize(kWidth, kHeight);
+
+    m_query = new QLineEdit(this);
+    m_query->setPlaceholderText(QStringLiteral("探す言葉"));
+    m_query->setAccessibleName(QStringLiteral("探す言葉"));
+    m_query->installEventFilter(this);
+    m_count = new QLabel(this);
+    m_model = new SearchResultModel(m_search, this);
+    m_list = new QListView(this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new SearchResultDelegate(m_list));
+    m_list->setUniformItemSizes(true); // thousands of rows stay cheap
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setAccessibleName(QStringLiteral("見つかった日"));
+    m_list->installEventFilter(this);
+    m_skipped = new QLabel(this);
+    m_skipped->hide();
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(m_query);
+    column->addWidget(m_count);
+    column->addWidget(m_list, 1);
+    column->addWidget(m_skipped);
+
+    connect(m_query, &QLineEdit::textChanged, this, [this] { RunSearch(); });
+    connect(m_list, &QListView::doubleClicked, this, [this] { PickCurrent(); });
+    // Closed with its owner: a hidden diary window has no use for it.
+    if (owner != nullptr)
+        owner->installEventFilter(this);
+}
+
+SearchWindow::~SearchWindow() = default;
+
+QString SearchWindow::countText() const {
+    return m_count->text();
+}
+
+QString SearchWindow::skippedText() const {
+    return m_skipped->isHidden() ? QString() : m_skipped->text();
+}
+
+void SearchWindow::Present() {
+    if (!m_placed) {
+        PlaceBesideOwner();
+        m_placed = true;
+    }
+    show();
+    raise();
+    activateWindow();
+    m_query->setFocus(Qt::OtherFocusReason);
+    m_query->selectAll();
+    m_search.CheckEveryFile();
+    RunSearch();
+}
+
+void SearchWindow::PlaceBesideOwner() {
+    QWidget* owner = parentWidget();
+    if (owner == nullptr)
+        return;
+    const QRect frame = owner->window()->frameGeometry();
+    const QScreen* screen = owner->window()->screen();
+    const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
+    // Beside the diary where there is room, so that its text box stays in view; otherwise at the
+    // screen's right edge, where the calendar and the start of the lines stay visible.
+    QPoint at(frame.right() + kGapToOwner, frame.top());
+    if (work.isValid() && at.x() + kWidth > work.right()) {
+        at.setX(frame.left() - kGapToOwner - kWidth);
+        if (at.x() < work.left())
+            at.setX(std::max(work.left(), work.right() - kWidth));
+    }
+    move(at);
+}
+
+void SearchWindow::RunSearch() {
+    const QDate current = m_list->currentIndex().data(SearchResultModel::kDayRole).toDate();
+    const std::u16string query = ToUtf16(m_query->text());
+    std::optional<DaySearch::EditedDay> edited;
+    if (m_host.editedDay)
+        edited = m_host.editedDay();
+    DaySearch::Outcome outcome = m_search.Search(query, Clock::today().year(), edited);
+    const std::size_t found = outcome.days.size();
+    const std::size_t skipped = outcome.unreadable;
+    m_foldedQuery = TextFolding::FoldQuery(query);
+    m_model->setOutcome(std::move(outcome), m_foldedQuery);
+
+    if (query.empty())
+        m_count->clear();
+    else if (found == 0)
+        m_count->setText(QStringLiteral("見つかりませんでした"));
+    else
+        m_count->setText(QStringLiteral("%1 日見つかりました").arg(found));
+    m_skipped->setText(QStringLiteral("%1 件のファイルを読めませんでした").arg(skipped));
+    m_skipped->setVisible(skipped > 0);
+
+    // The day that was current stays current while it is still found.
+    const int row = current.isValid() ? m_model->rowOfDay(current) : -1;
+    if (m_model->rowCount() > 0)
+        m_list->setCurrentIndex(m_model->index(row >= 0 ? row : 0));
+}
+
+bool SearchWindow::PickCurrent() {
+    const QDate day = m_list->currentIndex().data(SearchResultModel::kDayRole).toDate();
+    if (!day.isValid() || !m_host.pickDay || !m_host.pickDay(day))
+        return false;
+    SelectMatchInTextBox();
+    return true;
+}
+
+void SearchWindow::SelectMatchInTextBox() {
+    QPlainTextEdit* box = m_host.textBox ? m_host.textBox() : nullptr;
+    if (box == nullptr)
+        return;
+    // The text as the pick loaded it, which may differ from what was searched.
+    const TextFolding::Span span =
+        TextFolding::FindFirst(ToUtf16(box->document()->toRawText()), m_foldedQuery);
+    if (span.length == 0)
+        return;
+    QTextCursor cursor(box->document());
+    cursor.setPosition(static_cast<int>(span.start));
+    cursor.setPosition(static_cast<int>(span.start + span.length), QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    box->ensureCursorVisible();
+}
+
+bool SearchWindow::HandleKey(QKeyEvent* key, bool fromQuery) {
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mods != Qt::NoModifier)
+            return false;
+        PickCurrent();
+        return true;
+    case Qt::Key_Escape:
+        close();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // From the query field the arrows walk the results.
+        if (fromQuery) {
+            QKeyEvent copy(key->type(), key->key(), key->modifiers());
+            QCoreApplication::sendEvent(m_list, &copy);
+            return true;
+        }
+        return false;
+    case Qt::Key_F:
+        if (mods == Qt::ControlModifier) {
+            m_query->setFocus(Qt::ShortcutFocusReason);
+            m_query->selectAll();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool SearchWindow::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event), false))
+        return true;
+    if (event->type() == QEvent::WindowActivate && isVisible())
+        RunSearch(); // the folder or the diary's text may have changed meanwhile
+    return QWidget::event(event);
+}
+
+bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            hide();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && (watched == m_query || watched == m_list))
+        return HandleKey(static_cast<QKeyEvent*>(event), watched == m_query);
+    return false;
+}
