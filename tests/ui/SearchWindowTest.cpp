@@ -211,6 +211,15 @@ TEST_F(SearchWindowTest, APickWithUnsavedEditsGoesTheWayOfACalendarClick) {
     const Seen bySearch = run(true);
     EXPECT_EQ(bySearch, byClick);
     EXPECT_EQ(bySearch.key, "100315");
+    EXPECT_EQ(bySearch.boxes,
+              std::vector<QString>{QStringLiteral("ファイル: 110905.txt は変更されています。\n保存しますか?")});
+    EXPECT_NE(bySearch.todayFile, "before"); // はい saved the edit before the pick
+
+    answer = IDCANCEL_BUTTON;
+    const Seen cancelled = run(true);
+    EXPECT_EQ(cancelled.boxes.size(), 1u);
+    EXPECT_EQ(cancelled.key, kTodayKey);
+    EXPECT_EQ(cancelled.todayFile, "before");
 }
 
 TEST_F(SearchWindowTest, APickThatCannotLoadLeavesTheDiaryOnItsDayAndSelectsNothing) {
