@@ -211,8 +211,8 @@ TEST_F(SearchWindowTest, APickWithUnsavedEditsGoesTheWayOfACalendarClick) {
     const Seen bySearch = run(true);
     EXPECT_EQ(bySearch, byClick);
     EXPECT_EQ(bySearch.key, "100315");
-    EXPECT_EQ(bySearch.boxes,
-              std::vector<QString>{QStringLiteral("ファイル: 110905.txt は変更されています。\n保存しますか?")});
+    EXPECT_EQ(bySearch.boxes, std::vector<QString>{QStringLiteral(
+                                  "ファイル: 110905.txt は変更されています。\n保存しますか?")});
     EXPECT_NE(bySearch.todayFile, "before"); // はい saved the edit before the pick
 
     answer = IDCANCEL_BUTTON;
