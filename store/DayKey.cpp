@@ -1,5 +1,7 @@
 #include "DayKey.h"
 
+#include "DayKeyDate.h"
+
 std::string DayKeyFromDate(int year, int month, int day) {
     // The calendar offers four-digit years only; dropping the first two digits keeps the last two.
     std::string y = std::to_string(year);
@@ -13,18 +15,7 @@ std::string DayFileName(const std::string& dayKey) {
     return dayKey + ".txt";
 }
 
-namespace {
-bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-} // namespace
-
-bool DateOfDayKey(const std::string& dayKey, int nearYear, int& year, int& month, int& day) {
+bool NearestDateOfDayKey(const std::string& dayKey, int nearYear, int& year, int& month, int& day) {
     if (dayKey.size() != 6) {
         return false;
     }

@@ -10,4 +10,4 @@ std::string DayFileName(const std::string& dayKey);
 
 // The day a key names, in the century that puts it nearest to `nearYear` among those where the day
 // exists; false for a key that is not six digits naming a day of any year.
-bool DateOfDayKey(const std::string& dayKey, int nearYear, int& year, int& month, int& day);
+bool NearestDateOfDayKey(const std::string& dayKey, int nearYear, int& year, int& month, int& day);

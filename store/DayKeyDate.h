@@ -12,6 +12,9 @@ struct CivilDate {
     auto operator<=>(const CivilDate&) const = default;
 };
 
+// The number of days of `month` (1 to 12) in the Gregorian `year`.
+int DaysInMonth(int year, int month);
+
 // The key's number (yymmdd as an integer) when `name` is exactly six digits and ".txt".
 std::optional<int> DayKeyNumberOfFileName(std::string_view name);
 

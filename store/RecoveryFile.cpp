@@ -149,7 +149,7 @@ std::optional<Parts> Parse(const std::string& name) {
     }
     Parts parts{name.substr(0, 6), name.substr(mark + std::char_traits<char>::length(kRecoveryMark))};
     int year = 0, month = 0, day = 0;
-    if (!DateOfDayKey(parts.dayKey, kAnyYear, year, month, day) || !IsInstanceId(parts.instanceId)) {
+    if (!NearestDateOfDayKey(parts.dayKey, kAnyYear, year, month, day) || !IsInstanceId(parts.instanceId)) {
         return std::nullopt;
     }
     return parts;

@@ -34,7 +34,7 @@ std::optional<RecoveredText> OfferLeftRecoveries(const std::string& directory) {
             bytes = ReadLeftRecovery(directory, one);
         }
         int year = 0, month = 0, day = 0;
-        if (!bytes || !DateOfDayKey(one.dayKey, Clock::today().year(), year, month, day)) {
+        if (!bytes || !NearestDateOfDayKey(one.dayKey, Clock::today().year(), year, month, day)) {
             unreadable.push_back(one.name);
             continue;
         }

@@ -69,7 +69,7 @@ class DateOfDayKeyTest : public testing::TestWithParam<KeyDateCase> {};
 TEST_P(DateOfDayKeyTest, TheNearestCenturyWhereTheDayExists) {
     const KeyDateCase& c = GetParam();
     int year = 0, month = 0, day = 0;
-    EXPECT_EQ(DateOfDayKey(c.key, c.nearYear, year, month, day), c.year != 0);
+    EXPECT_EQ(NearestDateOfDayKey(c.key, c.nearYear, year, month, day), c.year != 0);
     EXPECT_EQ(year, c.year);
     if (c.year != 0) {
         EXPECT_EQ(DayKeyFromDate(year, month, day), c.key);
