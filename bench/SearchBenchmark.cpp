@@ -219,9 +219,10 @@ int main(int argc, char** argv) {
             kRuns);
         std::vector<double> all, allStore;
         for (std::size_t k = 0; k < steps; ++k) {
-            std::printf("  %-10s %6d days  %7.2f ms  (search alone %6.2f ms)\n",
+            std::printf("  %-10s %6d days  %7.2f ms, slowest %7.2f ms  (search alone %6.2f ms)\n",
                         typed[static_cast<qsizetype>(k)].toStdString().c_str(), rows[k],
-                        bench::Median(times[k]), bench::Median(storeOnly[k]));
+                        bench::Median(times[k]), *std::max_element(times[k].begin(), times[k].end()),
+                        bench::Median(storeOnly[k]));
             all.insert(all.end(), times[k].begin(), times[k].end());
             allStore.insert(allStore.end(), storeOnly[k].begin(), storeOnly[k].end());
         }

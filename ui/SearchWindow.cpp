@@ -6,10 +6,12 @@
 #include "TextFolding.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextBlock>
@@ -55,6 +57,8 @@ SearchWindow::SearchWindow(QWidget* owner, Host host)
     column->addWidget(m_list, 1);
     column->addWidget(m_skipped);
 
+    WarmUpListFonts();
+
     connect(m_query, &QLineEdit::textChanged, this, [this] { RunSearch(); });
     connect(m_list, &QListView::doubleClicked, this, [this] { PickCurrent(); });
     // Closed with its owner: a hidden diary window has no use for it.
@@ -63,6 +67,19 @@ SearchWindow::SearchWindow(QWidget* owner, Host host)
 }
 
 SearchWindow::~SearchWindow() = default;
+
+void SearchWindow::WarmUpListFonts() {
+    // The first rows painted would otherwise load the bold face and lay out its first glyphs,
+    // which made the first keystroke with results several times slower than every later one.
+    QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    QFont bold = m_list->font();
+    bold.setBold(true);
+    for (const QFont& font : {m_list->font(), bold}) {
+        painter.setFont(font);
+        painter.drawText(0, 8, QStringLiteral("2026/12/31 (月火水木金土日) あいうアイウ日本語"));
+    }
+}
 
 QString SearchWindow::countText() const {
     return m_count->text();

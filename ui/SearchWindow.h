@@ -54,6 +54,7 @@ private:
     void RunSearch();
     void SelectMatchInTextBox();
     void PlaceBesideOwner();
+    void WarmUpListFonts();
     bool HandleKey(QKeyEvent* key, bool fromQuery);
 
     Host m_host;
