@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <algorithm>
@@ -134,6 +137,23 @@ inline void Pump(int ms) {
     clock.start();
     while (clock.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Median time `edit` takes to handle an "a" key press, caret at the end of its middle line, as a
+// person adding to an earlier line types.
+inline double MedianKeyPress(QPlainTextEdit& edit, int rounds) {
+    QTextCursor caret(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
+    caret.movePosition(QTextCursor::EndOfBlock);
+    edit.setTextCursor(caret);
+    std::vector<double> times;
+    for (int k = 0; k < rounds; ++k) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        const auto start = Stopwatch::now();
+        QApplication::sendEvent(&edit, &press);
+        times.push_back(Millis(Stopwatch::now() - start));
+        QApplication::processEvents();
+    }
+    return Median(times);
 }
 
 // The diary window works in the working directory and the application's settings file.

@@ -36,22 +36,6 @@ std::u16string_view View(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-// Median time of a key press into `body`, caret in the middle of the text.
-double KeyPress(BodyEdit& body) {
-    QTextCursor caret(body.document()->findBlockByNumber(body.document()->blockCount() / 2));
-    caret.movePosition(QTextCursor::EndOfBlock);
-    body.setTextCursor(caret);
-    std::vector<double> times;
-    for (int k = 0; k < kRounds; ++k) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        const auto start = bench::Stopwatch::now();
-        QApplication::sendEvent(&body, &press);
-        times.push_back(bench::Millis(bench::Stopwatch::now() - start));
-        QApplication::processEvents();
-    }
-    return bench::Median(times);
-}
-
 struct Figures {
     double keyWith = 0, keyWithout = 0, period = 0, periodCpu = 0, encode = 0, job = 0;
 };
@@ -67,7 +51,7 @@ Figures Measure(std::size_t size) {
     bare.setBytes(text);
     bare.setFocus();
     bench::Pump(50);
-    f.keyWithout = KeyPress(bare);
+    f.keyWithout = bench::MedianKeyPress(bare, kRounds);
 
     BodyEdit body;
     body.resize(444, 420);
@@ -77,7 +61,7 @@ Figures Measure(std::size_t size) {
     RecoveryKeeper keeper(folder.path(), body);
     keeper.SetSaved("300615", text);
     bench::Pump(50);
-    f.keyWith = KeyPress(body);
+    f.keyWith = bench::MedianKeyPress(body, kRounds);
 
     std::vector<double> period, periodCpu, encode, job;
     for (int k = 0; k < kRounds; ++k) {

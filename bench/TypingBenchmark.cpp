@@ -48,20 +48,9 @@ double BareEditorKey(const std::u16string& units) {
     edit.resize(444, 420);
     edit.show();
     edit.setPlainText(QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())));
-    QTextCursor caret(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
-    caret.movePosition(QTextCursor::EndOfBlock);
-    edit.setTextCursor(caret);
     edit.setFocus();
     bench::Pump(50);
-    std::vector<double> times;
-    for (int k = 0; k < kKeys; ++k) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        const auto start = bench::Stopwatch::now();
-        QApplication::sendEvent(&edit, &press);
-        times.push_back(bench::Millis(bench::Stopwatch::now() - start));
-        QApplication::processEvents();
-    }
-    return bench::Median(times);
+    return bench::MedianKeyPress(edit, kKeys);
 }
 
 QString Label(CDialog& window, int id) {

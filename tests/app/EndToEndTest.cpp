@@ -28,23 +28,12 @@ TEST_F(EndToEndTest, BannerThenTheDiaryWindow640x480CentredThenEscapeEndsTheProg
     const std::string window = WaitForDiaryWindow(app);
     ASSERT_FALSE(window.empty()) << "the diary window did not appear";
 
-    const std::vector<long> work = WorkArea();
-    ASSERT_GE(work.size(), 4u);
-    const long left = (work[0] + work[0] + work[2]) / 2 - 320;
-    const long top = (work[1] + work[1] + work[3]) / 2 - 240;
-    std::optional<Box> outer;
-    // The frame arrives after the first map; the window takes its final place once it is known.
-    WaitFor(
-        [&] {
-            outer = OuterOf(window);
-            return outer && outer->x == left && outer->y == top && outer->w == 640 && outer->h == 480;
-        },
-        15000ms);
-    ASSERT_TRUE(outer.has_value());
+    const auto [centred, outer] = WaitForCentredFreshFrame(window);
+    ASSERT_TRUE(outer.has_value()) << "no work area or no frame";
     EXPECT_EQ(outer->w, 640);
     EXPECT_EQ(outer->h, 480);
-    EXPECT_EQ(outer->x, left);
-    EXPECT_EQ(outer->y, top);
+    EXPECT_EQ(outer->x, centred.x);
+    EXPECT_EQ(outer->y, centred.y);
 
     std::error_code ec;
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(app.pid()) + "/cwd", ec).string(),

@@ -51,24 +51,14 @@ TEST_F(WaylandDesktop, WithAnXDisplayBesideItTheProgramRunsOnXAndIsPlaced) {
     const std::string window = WaitForDiaryWindow(app);
     ASSERT_FALSE(window.empty()) << "the diary window did not come up on the X display";
 
-    const std::vector<long> work = WorkArea();
-    ASSERT_GE(work.size(), 4u);
-    const long left = (work[0] + work[0] + work[2]) / 2 - 320;
-    const long top = (work[1] + work[1] + work[3]) / 2 - 240;
-    std::optional<Box> outer;
-    WaitFor(
-        [&] {
-            outer = OuterOf(window);
-            return outer && outer->x == left && outer->y == top && outer->w == 640 && outer->h == 480;
-        },
-        15000ms);
-    ASSERT_TRUE(outer.has_value());
-    EXPECT_EQ(outer->x, left);
-    EXPECT_EQ(outer->y, top);
+    const auto [centred, outer] = WaitForCentredFreshFrame(window);
+    ASSERT_TRUE(outer.has_value()) << "no work area or no frame";
+    EXPECT_EQ(outer->x, centred.x);
+    EXPECT_EQ(outer->y, centred.y);
     EXPECT_EQ(outer->w, 640);
     EXPECT_EQ(outer->h, 480);
     ASSERT_TRUE(CloseAndEnd(app, window, 15000ms)) << "the program did not end normally";
-    EXPECT_EQ(IniValue(m_folder.read("hiyomicho.ini"), "Left"), left);
+    EXPECT_EQ(IniValue(m_folder.read("hiyomicho.ini"), "Left"), centred.x);
 }
 
 TEST_F(WaylandDesktop, APlatformThePersonChoseIsKept) {

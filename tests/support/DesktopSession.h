@@ -179,6 +179,27 @@ protected:
         return Numbers(text.substr(values + 1));
     }
 
+    // Waits until a fresh window's frame is 640 x 480 and centred on the work area, as the program
+    // places it on a first start. The frame arrives after the first map and the window takes its
+    // final place once it is known. Returns the expected box and the last frame seen.
+    static std::pair<Box, std::optional<Box>> WaitForCentredFreshFrame(const std::string& window) {
+        const std::vector<long> work = WorkArea();
+        if (work.size() < 4) {
+            return {Box{}, std::nullopt};
+        }
+        const Box want{(work[0] + work[0] + work[2]) / 2 - 320, (work[1] + work[1] + work[3]) / 2 - 240, 640,
+                       480};
+        std::optional<Box> outer;
+        WaitFor(
+            [&] {
+                outer = OuterOf(window);
+                return outer && outer->x == want.x && outer->y == want.y && outer->w == want.w &&
+                       outer->h == want.h;
+            },
+            15000ms);
+        return {want, outer};
+    }
+
     // The X server goes away at once under whatever runs on it, as when it crashes.
     void KillDisplayServer() {
         if (m_xvfb) {

@@ -1,10 +1,10 @@
 // The diary window at work: the start, typing, day picks, Save, Clear, Delete and their boxes,
 // closing, and file errors, each against the real working folder.
-#include "CDiaryDlg.h"
 #include "ChildProcess.h"
 #include "DiaryFolder.h"
 #include "ModalRun.h"
 #include "MonthCalendar.h"
+#include "OpenDiary.h"
 #include "SmallTmpfs.h"
 #include "SystemMetrics.h"
 #include "resource.h"
@@ -19,27 +19,6 @@
 
 namespace {
 
-class OpenDiary : public CDiaryDlg {
-public:
-    using CDiaryDlg::m_calendar;
-    using CDiaryDlg::m_editBody;
-    using CDiaryDlg::m_hIcon;
-    using CDiaryDlg::m_staticCount;
-    using CDiaryDlg::m_staticSize;
-    using CDiaryDlg::m_strDayKey;
-};
-
-struct Box {
-    QString text;
-    QString caption;
-    UINT flags;
-    bool operator==(const Box&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-    return out << box.text.toStdString() << " | " << box.caption.toStdString() << " | " << box.flags;
-}
-
 const QString kSizeZero = QStringLiteral("ファイルサイズ： 0 byte");
 
 QString Size(std::size_t bytes) {
@@ -49,25 +28,21 @@ QString Count(int files) {
     return QStringLiteral("日記数： %1 file").arg(files);
 }
 
-Box ErrorBox(const QString& text) {
+ShownBox ErrorBox(const QString& text) {
     return {text, QStringLiteral("hiyomicho"), MB_ICONSTOP | MB_OK};
 }
-Box AccessDenied(const char* name) {
+ShownBox AccessDenied(const char* name) {
     return ErrorBox(QStringLiteral("%1 へのアクセスは拒否されました。").arg(QLatin1String(name)));
 }
-Box Confirmation(const char* key) {
+ShownBox Confirmation(const char* key) {
     return {QStringLiteral("ファイル: %1.txt を削除しますか?").arg(QLatin1String(key)),
             QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION};
 }
-Box Done(const char* key) {
+ShownBox Done(const char* key) {
     return {QStringLiteral("ファイル: %1.txt を削除しました").arg(QLatin1String(key)), QStringLiteral("確認"),
             MB_OK | MB_ICONINFORMATION};
 }
-Box SaveQuestion(const char* key) {
-    return {QStringLiteral("ファイル: %1.txt は変更されています。\n保存しますか?").arg(QLatin1String(key)),
-            QStringLiteral("確認"), MB_YESNOCANCEL | MB_ICONQUESTION};
-}
-Box NotFound(const char* key) {
+ShownBox NotFound(const char* key) {
     return {QStringLiteral("ファイル: %1.txt は存在しません").arg(QLatin1String(key)),
             QStringLiteral("エラー"), MB_OK | MB_ICONWARNING};
 }
@@ -100,42 +75,20 @@ private:
     bool m_locked = false;
 };
 
-class DiaryTest : public DiaryFolder {
+class DiaryTest : public AskingDiaryFolder {
 protected:
-    void SetUp() override {
-        DiaryFolder::SetUp();
-        SetMessageBoxHook([this](const QString& text, const QString& caption, UINT flags) {
-            shown.push_back({text, caption, flags});
-            return answer;
-        });
-    }
-
     // The file of the day `days` after today.
     static std::string DayFile(int days = 0) {
         const QDate day = Today().addDays(days);
         return day.toString(QStringLiteral("yyMMdd")).toStdString() + ".txt";
     }
 
-    // At the end of the text, as after a click below the last line.
-    static void Type(OpenDiary& diary, const QString& text) {
-        diary.m_editBody.GetSafeHwnd()->setFocus();
-        QTest::keyClick(KeyTarget(diary), Qt::Key_End, Qt::ControlModifier);
-        for (const QChar c : text) {
-            QTest::sendKeyEvent(QTest::Click, KeyTarget(diary), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
     static void CalendarKey(OpenDiary& diary, Qt::Key key) {
         diary.m_calendar.GetSafeHwnd()->setFocus();
         QTest::keyClick(KeyTarget(diary), key);
     }
-    static void Click(OpenDiary& diary, int id) {
-        qobject_cast<QPushButton*>(diary.GetDlgItem(id)->GetSafeHwnd())->click();
-    }
     static QString SizeLabel(OpenDiary& diary) { return diary.m_staticSize.GetWindowText(); }
     static QString CountLabel(OpenDiary& diary) { return diary.m_staticCount.GetWindowText(); }
-
-    std::vector<Box> shown;
-    int answer = IDNO;
 };
 
 TEST_F(DiaryTest, FreshStartShowsTodayEmptyAndClosingLeavesAnEmptyDayFileAndTheSettings) {
@@ -258,8 +211,8 @@ TEST_F(DiaryTest, PickAfterEditsAnsweredNoLoadsTheDayDiscardingThemAndTheSameDay
     EXPECT_EQ(folder.read(DayFile(1)), "tomorrow\r\n"); // いいえ saves nothing
     EXPECT_EQ(folder.read(DayFile()), "today");
     // The last pick found the text as its day file holds it: no question.
-    EXPECT_EQ(shown,
-              (std::vector<Box>{SaveQuestion("110905"), SaveQuestion("110906"), SaveQuestion("110905")}));
+    EXPECT_EQ(shown, (std::vector<ShownBox>{SaveQuestion("110905"), SaveQuestion("110906"),
+                                            SaveQuestion("110905")}));
 }
 
 TEST_F(DiaryTest, ScrollingToAnotherMonthChangesNothingAndSaveWritesTheDayShown) {
@@ -328,14 +281,14 @@ TEST_F(DiaryTest, ClearEmptiesTheTextBoxOnlyAndAPickAfterItKeepsTheFile) {
     EXPECT_EQ(count, Count(1));
     EXPECT_EQ(textAfterPick, "keep");
     EXPECT_EQ(folder.read(DayFile()), "");
-    EXPECT_EQ(shown, std::vector<Box>{SaveQuestion("110905")}); // Clear is an edit like any other
+    EXPECT_EQ(shown, std::vector<ShownBox>{SaveQuestion("110905")}); // Clear is an edit like any other
 }
 
 struct DeleteCase {
     const char* name;
     bool fileExists;
     int answer;
-    std::vector<Box> boxes;
+    std::vector<ShownBox> boxes;
     const char* textAfter;
     int countAfter;
 };
@@ -450,8 +403,8 @@ TEST_F(DiaryTest, ReadOnlyDayFileLoadsButSaveAndDeleteAreDeniedAndItKeepsItsCont
     EXPECT_EQ(text, "keep");
     EXPECT_TRUE(running);
     // Save, Delete after its question, and the save at closing.
-    EXPECT_EQ(shown, (std::vector<Box>{AccessDenied("110905.txt"), Confirmation("110905"),
-                                       AccessDenied("110905.txt"), AccessDenied("110905.txt")}));
+    EXPECT_EQ(shown, (std::vector<ShownBox>{AccessDenied("110905.txt"), Confirmation("110905"),
+                                            AccessDenied("110905.txt"), AccessDenied("110905.txt")}));
     EXPECT_EQ(folder.read(DayFile()), "keep");
     EXPECT_NE(folder.read("hiyomicho.ini").find("Date=110905"), std::string::npos);
 }
@@ -499,7 +452,7 @@ TEST_F(DiaryTest, FullDiskShowsTheDiskFullBoxAndTheCloseStillStoresTheSettings) 
     });
     EXPECT_TRUE(running);
     ASSERT_EQ(shown.size(), 2u); // Save, then the save at closing
-    for (const Box& box : shown) {
+    for (const ShownBox& box : shown) {
         EXPECT_TRUE(box.text.contains(QStringLiteral("ディスクがいっぱい"))) << box;
         EXPECT_TRUE(box.text.contains(QStringLiteral("110905.txt"))) << box;
         EXPECT_EQ(box.caption, QStringLiteral("hiyomicho"));
@@ -560,8 +513,8 @@ TEST_P(DiaryBlockedLoadTest, FailedPickPutsTheDayBackAndNothingOverwritesTheFile
         selected = diary.m_calendar.GetCurSel();
         size = SizeLabel(diary);
     });
-    EXPECT_EQ(shown, (std::vector<Box>{SaveQuestion("110905"),
-                                       ErrorBox(GetParam().boxText.arg(QLatin1String("110906.txt")))}));
+    EXPECT_EQ(shown, (std::vector<ShownBox>{SaveQuestion("110905"),
+                                            ErrorBox(GetParam().boxText.arg(QLatin1String("110906.txt")))}));
     EXPECT_EQ(key, kTodayKey);
     EXPECT_EQ(selected, Today());
     EXPECT_EQ(text, "today!");
@@ -584,7 +537,7 @@ TEST_P(DiaryBlockedLoadTest, FailedLoadAtStartLeavesNoDayKeySoTheCloseSavesNothi
         size = SizeLabel(diary);
         Click(diary, IDC_SAVE);
     });
-    EXPECT_EQ(shown, (std::vector<Box>{ErrorBox(GetParam().boxText.arg(QLatin1String("110905.txt")))}));
+    EXPECT_EQ(shown, (std::vector<ShownBox>{ErrorBox(GetParam().boxText.arg(QLatin1String("110905.txt")))}));
     EXPECT_EQ(key, "");
     EXPECT_EQ(text, "");
     EXPECT_TRUE(visible);

@@ -1,8 +1,8 @@
-#include "CDiaryDlg.h"
 #include "CMenu.h"
 #include "DialogTemplate.h"
 #include "DiaryFolder.h"
 #include "ModalRun.h"
+#include "OpenDiary.h"
 #include "PlatformSetup.h"
 #include "TipWatcher.h"
 #include "WindowMenu.h"
@@ -18,18 +18,6 @@
 #include <QToolTip>
 
 namespace {
-
-// The diary window with its members in reach of the tests.
-class OpenDiary : public CDiaryDlg {
-public:
-    using CDiaryDlg::m_calendar;
-    using CDiaryDlg::m_editBody;
-    using CDiaryDlg::m_fontBody;
-    using CDiaryDlg::m_hIcon;
-    using CDiaryDlg::m_staticCount;
-    using CDiaryDlg::m_staticSize;
-    using CDiaryDlg::m_strDayKey;
-};
 
 QRect Geometry(CDialog& dialog, int id) {
     return dialog.GetDlgItem(id)->GetSafeHwnd()->geometry();

@@ -1,10 +1,10 @@
 // Days with a day file are bold in the diary's calendar: at start, at every change of the month
 // shown, after Save, after Delete, and for files made or removed by another program at the next
 // of these.
-#include "CDiaryDlg.h"
 #include "DiaryFolder.h"
 #include "ModalRun.h"
 #include "MonthCalendar.h"
+#include "OpenDiary.h"
 #include "resource.h"
 
 #include <QCalendarWidget>
@@ -15,12 +15,6 @@
 
 namespace {
 
-class OpenDiary : public CDiaryDlg {
-public:
-    using CDiaryDlg::m_calendar;
-    using CDiaryDlg::m_strDayKey;
-};
-
 class DiaryMarksTest : public DiaryFolder {
 protected:
     void SetUp() override {
@@ -30,9 +24,6 @@ protected:
     static bool Bold(OpenDiary& diary, QDate day) { return diary.m_calendar.Calendar()->isBold(day); }
     static void ShowPage(OpenDiary& diary, int year, int month) {
         diary.m_calendar.Calendar()->calendarWidget()->setCurrentPage(year, month);
-    }
-    static void Click(OpenDiary& diary, int id) {
-        qobject_cast<QPushButton*>(diary.GetDlgItem(id)->GetSafeHwnd())->click();
     }
     int answer = IDYES;
 };

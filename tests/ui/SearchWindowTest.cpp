@@ -2,10 +2,10 @@
 // skipped files, the text being edited, and how it is opened and closed.
 #include "SearchWindow.h"
 #include "BodyEdit.h"
-#include "CDiaryDlg.h"
 #include "DiaryFolder.h"
 #include "ModalRun.h"
 #include "MonthCalendar.h"
+#include "OpenDiary.h"
 #include "SearchResultModel.h"
 #include "TextCodec.h"
 #include "resource.h"
@@ -19,13 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class OpenDiary : public CDiaryDlg {
-public:
-    using CDiaryDlg::m_calendar;
-    using CDiaryDlg::m_editBody;
-    using CDiaryDlg::m_strDayKey;
-};
 
 std::string Sjis(const std::u16string& text) {
     return TextCodec::Encode(text);

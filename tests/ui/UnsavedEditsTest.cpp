@@ -1,10 +1,10 @@
 // Nothing typed is lost: a day pick with unsaved edits asks first, the edited text is kept in a
 // recovery file while it differs from its day file, and a text left by an ended program is offered
 // back at start and restored into the window.
-#include "CDiaryDlg.h"
 #include "DiaryFolder.h"
 #include "ModalRun.h"
 #include "MonthCalendar.h"
+#include "OpenDiary.h"
 #include "RecoveryFile.h"
 #include "RecoveryOffer.h"
 #include "resource.h"
@@ -17,56 +17,14 @@
 
 namespace {
 
-class OpenDiary : public CDiaryDlg {
-public:
-    using CDiaryDlg::m_calendar;
-    using CDiaryDlg::m_editBody;
-    using CDiaryDlg::m_staticSize;
-    using CDiaryDlg::m_strDayKey;
-};
-
-struct Shown {
-    QString text;
-    QString caption;
-    UINT flags;
-    bool operator==(const Shown&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Shown& box) {
-    return out << box.text.toStdString() << " | " << box.caption.toStdString() << " | " << box.flags;
-}
-
-Shown Question(const char* key) {
-    return {QStringLiteral("ファイル: %1.txt は変更されています。\n保存しますか?").arg(QLatin1String(key)),
-            QStringLiteral("確認"), MB_YESNOCANCEL | MB_ICONQUESTION};
-}
-
-class UnsavedEdits : public DiaryFolder {
+class UnsavedEdits : public AskingDiaryFolder {
 protected:
-    void SetUp() override {
-        DiaryFolder::SetUp();
-        SetMessageBoxHook([this](const QString& text, const QString& caption, UINT flags) {
-            shown.push_back({text, caption, flags});
-            return answer;
-        });
-    }
-
-    static void Type(OpenDiary& diary, const QString& text) {
-        diary.m_editBody.GetSafeHwnd()->setFocus();
-        QTest::keyClick(KeyTarget(diary), Qt::Key_End, Qt::ControlModifier);
-        for (const QChar c : text) {
-            QTest::sendKeyEvent(QTest::Click, KeyTarget(diary), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
     static void PickNextDay(OpenDiary& diary) {
         diary.m_calendar.GetSafeHwnd()->setFocus();
         QTest::keyClick(KeyTarget(diary), Qt::Key_Right);
     }
     static void PickToday(OpenDiary& diary) {
         QTest::mouseClick(diary.m_calendar.Calendar()->todayLink(), Qt::LeftButton);
-    }
-    static void Click(OpenDiary& diary, int id) {
-        qobject_cast<QPushButton*>(diary.GetDlgItem(id)->GetSafeHwnd())->click();
     }
 
     std::vector<std::string> Named(const std::string& mark) const {
@@ -90,9 +48,6 @@ protected:
     bool NoRecovery() const {
         return PumpUntil([&] { return Named(".unsaved-").empty() && Named(".lock").empty(); }, 15000);
     }
-
-    std::vector<Shown> shown;
-    int answer = IDNO;
 };
 
 struct AnswerCase {
@@ -127,7 +82,7 @@ TEST_P(PickQuestion, EditedTextAsksBeforeThePickAndTheAnswerDecides) {
         selected = diary.m_calendar.GetCurSel();
         todayFile = folder.read("110905.txt");
     });
-    EXPECT_EQ(shown, std::vector<Shown>{Question("110905")});
+    EXPECT_EQ(shown, std::vector<ShownBox>{SaveQuestion("110905")});
     EXPECT_EQ(key, c.keyAfter);
     EXPECT_EQ(selected, c.selectedAfter);
     EXPECT_EQ(text, c.textAfter);
@@ -160,7 +115,7 @@ TEST_F(UnsavedEdits, FailingSaveBehindYesShowsTheErrorAndStaysOnTheTextsDay) {
         selected = diary.m_calendar.GetCurSel();
     });
     ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown[0], Question("110905"));
+    EXPECT_EQ(shown[0], SaveQuestion("110905"));
     EXPECT_EQ(shown[1].text, QStringLiteral("110905.txt へのアクセスは拒否されました。"));
     EXPECT_EQ(key, "110905");
     EXPECT_EQ(selected, Today());
@@ -180,7 +135,7 @@ TEST_F(UnsavedEdits, SameDayAgainAsksAndYesSavesThenReloads) {
         text = diary.m_editBody.GetText();
         saved = folder.read("110905.txt");
     });
-    EXPECT_EQ(shown, std::vector<Shown>{Question("110905")});
+    EXPECT_EQ(shown, std::vector<ShownBox>{SaveQuestion("110905")});
     EXPECT_EQ(text, "today again");
     EXPECT_EQ(saved, "today again");
 }
@@ -329,7 +284,7 @@ TEST_F(UnsavedEdits, RecoveredTextStartsTheWindowOnItsDayAsAnUnsavedEdit) {
     EXPECT_EQ(dayFile, "as saved");
     ASSERT_EQ(recoveries.size(), 1u);
     EXPECT_NE(recoveries[0], leftName) << "the window did not take the file as its own";
-    EXPECT_EQ(shown, std::vector<Shown>{Question("110904")}); // it is an edit like any other
+    EXPECT_EQ(shown, std::vector<ShownBox>{SaveQuestion("110904")}); // it is an edit like any other
     EXPECT_EQ(folder.read("110904.txt"), "as typed");
     EXPECT_TRUE(Named(".unsaved-").empty());
     EXPECT_TRUE(Named(".lock").empty());
@@ -346,7 +301,7 @@ TEST_F(UnsavedEdits, OfferAsksNewestFirstKeepsDeclinedTextsAndReportsUnreadableO
         QStringLiteral("保存されていない本文が見つかりました (%1.txt, %2 byte)。\n復元しますか?");
     EXPECT_EQ(
         shown,
-        (std::vector<Shown>{
+        (std::vector<ShownBox>{
             {offer.arg("110902").arg(10), QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION},
             {offer.arg("110901").arg(5), QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION},
             {QStringLiteral("保存されていない本文のファイル: 110903.unsaved-9-zzzzzz を読み込めません。\n"
