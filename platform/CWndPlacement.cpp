@@ -99,7 +99,11 @@ void CWnd::FrameMayHaveChanged() {
         frame = QMargins(client.left() - outer.left(), client.top() - outer.top(),
                          outer.right() - client.right(), outer.bottom() - client.bottom());
     }
-    if (frame.isNull() && !m_frameKnown) {
+    // Until the window manager has framed the window and published the frame's extents, Qt works
+    // the margins out from the window itself: no left or top side, but a right or bottom one while
+    // a resize is still on its way through the window manager. Taken for the frame, that put a
+    // dialog centred by it a title bar's height too high on a loaded machine.
+    if (frame.left() <= 0 && frame.top() <= 0 && !m_frameKnown) {
         return; // not framed (yet)
     }
     const bool firstKnown = !m_frameKnown;
