@@ -1,6 +1,6 @@
 #pragma once
-// The diary window with its members in reach of the tests, the boxes it asks for, and the two things
-// every window test does to it: type at the end of the text and press a button.
+// What the diary window tests share: the window with its members in reach, a folder fixture that
+// records the boxes it asks for, the save question, and typing and pressing a button in it.
 #include "CDiaryDlg.h"
 #include "DiaryFolder.h"
 #include "ModalRun.h"
