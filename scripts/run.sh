@@ -35,7 +35,8 @@ fi
 cmake --preset release >/dev/null
 cmake --build --preset release --target hiyomicho -j "$(nproc)"
 
-mkdir -p "$dir"
+# A new diary folder is its owner's alone; one that exists keeps the mode its owner gave it.
+[[ -d $dir ]] || mkdir -p -m 0700 -- "$dir"
 dir="$(cd "$dir" && pwd)"
 case "$dir/" in
 "$PWD"/build/*) echo "run.sh: the diary folder must not be inside the build tree: $dir" >&2; exit 2 ;;

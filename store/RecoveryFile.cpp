@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* kRecoveryMark = ".unsaved-";
 constexpr const char* kKeptMark = ".kept-";
+// The unsaved text is a diary's as much as a day file is, whoever else may read the folder.
+constexpr mode_t kPrivateMode = 0600;
 constexpr std::size_t kRandomLength = 6;
 constexpr int kAnyYear = 2000; // a key names a real day when some century has it
 
@@ -78,13 +80,14 @@ enum class LockResult { Held, Busy, Failed };
 // between the open and the lock is not the one the name stands for any more: tried again.
 LockResult LockAt(const std::string& path, int& fd) {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kPrivateMode);
         if (fd < 0) {
             fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         }
         if (fd < 0) {
             return LockResult::Failed;
         }
+        ::fchmod(fd, kPrivateMode); // the umask may have taken the owner's bits
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
@@ -192,8 +195,11 @@ bool RecoveryFile::Write(const std::string& dayKey, const std::string& bytes) {
     }
     // One temporary name per program: only this program, holding its lock, ever writes it.
     const std::string temporary = Path(TemporaryName(m_instanceId));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    const bool written = fd >= 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kPrivateMode);
+    // The umask may take bits away (or a left temporary file have others): set, not asked for.
+    const bool written =
+        fd >= 0 && ::fchmod(fd, kPrivateMode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     if (fd < 0 || ::close(fd) != 0 || !written ||
         ::rename(temporary.c_str(), Path(RecoveryName::Recovery(dayKey, m_instanceId)).c_str()) != 0) {
         ::unlink(temporary.c_str());
@@ -370,6 +376,8 @@ std::string KeepLeftRecovery(const std::string& directory, const LeftRecovery& l
             }
         }
         if (done == 0) {
+            // A recovery file left by an older program may be open to others; the text is as private.
+            ::chmod(to.c_str(), kPrivateMode);
             SyncDirectory(directory);
             return name;
         }

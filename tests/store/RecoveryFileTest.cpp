@@ -112,6 +112,44 @@ TEST(RecoveryFileTest, WriteReplacesMovesWithTheDayAndRemoveLeavesNothing) {
     EXPECT_TRUE(ListNames(dir.Path()).empty());
 }
 
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The umask of the test, put back however the test ends.
+class UmaskTest : public testing::TestWithParam<mode_t> {
+protected:
+    void SetUp() override { m_saved = ::umask(GetParam()); }
+    void TearDown() override { ::umask(m_saved); }
+    mode_t m_saved = 022;
+};
+
+// 0: everything open; 0277: not even the owner's write bit; 022 and 077: the usual ones.
+TEST_P(UmaskTest, RecoveryLockAndKeptFilesAreTheOwnersAloneWhateverTheUmask) {
+    TemporaryDirectory dir;
+    {
+        RecoveryFile file(dir.Path(), "7-abcdef");
+        ASSERT_TRUE(file.Write("110905", "text"));
+        ASSERT_TRUE(file.Write("110905", "text again")); // replaced through a temporary file
+        EXPECT_EQ(ModeOf(dir.File("110905.unsaved-7-abcdef")), 0600u);
+        EXPECT_EQ(ModeOf(dir.File(".hiyomicho-7-abcdef.lock")), 0600u);
+    }
+    // Left by an older program open to everyone: kept, the text is the owner's alone.
+    WriteBytes(dir.File("110906.unsaved-8-abcdef"), "old");
+    ::chmod(dir.File("110906.unsaved-8-abcdef").c_str(), 0644);
+    for (const LeftRecovery& left : FindLeftRecoveries(dir.Path())) {
+        const std::string kept = KeepLeftRecovery(dir.Path(), left);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(ModeOf(dir.File(kept)), 0600u) << kept;
+    }
+    EXPECT_EQ(ReadBytes(dir.File("110905.kept-7-abcdef")), "text again");
+    EXPECT_EQ(ReadBytes(dir.File("110906.kept-8-abcdef")), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, UmaskTest,
+                         testing::Values(mode_t{0}, mode_t{022}, mode_t{077}, mode_t{0277}));
+
 TEST(RecoveryFileTest, UnwritableFolderFailsQuietly) {
     TemporaryDirectory dir;
     const std::string missing = dir.File("gone");
