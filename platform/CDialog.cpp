@@ -276,6 +276,11 @@ void CDialog::CreateControls(const DialogTemplate& dialogTemplate) {
         m_controls.push_back({&definition, widget, std::move(item)});
         ConnectNotifications(m_controls.back());
     }
+    std::vector<std::pair<const DialogControl*, QWidget*>> built;
+    for (const Control& control : m_controls) {
+        built.emplace_back(control.definition, control.widget);
+    }
+    NameTextBoxesByTheirLabels(built);
 }
 
 void CDialog::ConnectNotifications(const Control& control) {

@@ -3,6 +3,7 @@
 #include "CFont.h"
 #include "CMenu.h"
 #include "CWinApp.h"
+#include "DialogControlFactory.h"
 #include "ErrorGuard.h"
 #include "MessageBox.h"
 #include "WindowMenu.h"
@@ -115,6 +116,7 @@ void CWnd::SetWindowText(const QString& text) {
         label->setText(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setText(text);
+        button->setAccessibleName(AccessibleNameOf(text));
     }
 }
 

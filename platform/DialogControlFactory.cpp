@@ -44,6 +44,7 @@ QWidget* MakeWidget(const DialogControl& control, QWidget* parent) {
     }
     case ControlKind::PushButton: {
         auto* button = new QPushButton(TextOf(control), parent);
+        button->setAccessibleName(AccessibleNameOf(TextOf(control)));
         // Alt+letter is the dialog's keyboard handling; Qt's own shortcut would press it first.
         button->setShortcut(QKeySequence());
         button->setAutoDefault(false);
@@ -97,4 +98,46 @@ QChar MnemonicOf(QStringView text) {
         }
     }
     return {};
+}
+
+QString AccessibleNameOf(QStringView text) {
+    QString name;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool japaneseMnemonic = text[i] == QLatin1Char('(') && i + 3 < text.size() &&
+                                      text[i + 1] == QLatin1Char('&') && text[i + 2] != QLatin1Char('&') &&
+                                      text[i + 3] == QLatin1Char(')');
+        if (japaneseMnemonic) {
+            i += 3;
+            continue;
+        }
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        name += text[i];
+    }
+    name = name.trimmed();
+    while (name.endsWith(QChar(0xFF1A)) || name.endsWith(QLatin1Char(':'))) {
+        name.chop(1);
+    }
+    return name.trimmed();
+}
+
+void NameTextBoxesByTheirLabels(const std::vector<std::pair<const DialogControl*, QWidget*>>& controls) {
+    for (const auto& [box, boxWidget] : controls) {
+        if (box->kind != ControlKind::Edit) {
+            continue;
+        }
+        // The nearest label that ends above the box and overlaps it side to side.
+        const DialogControl* nearest = nullptr;
+        for (const auto& [label, labelWidget] : controls) {
+            const bool above = label->kind == ControlKind::Static && label->y + label->cy <= box->y &&
+                               label->x < box->x + box->cx && box->x < label->x + label->cx;
+            if (above && (nearest == nullptr || label->y > nearest->y)) {
+                nearest = label;
+            }
+        }
+        if (nearest != nullptr) {
+            boxWidget->setAccessibleName(AccessibleNameOf(TextOf(*nearest)));
+        }
+    }
 }

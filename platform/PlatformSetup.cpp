@@ -1,10 +1,12 @@
 #include "PlatformSetup.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -12,6 +14,25 @@ namespace {
 bool IsSet(const char* value) {
     return value != nullptr && *value != '\0';
 }
+// Qt reads a top-level window of a plain QWidget class as a "client" area (a filler to a screen
+// reader): ours are windows, and those with an owner dialogs, named by their titles.
+QAccessibleInterface* TopLevelWindows(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr || !widget->isWindow() ||
+        className != QLatin1String(object->metaObject()->className())) {
+        return nullptr;
+    }
+    const QMetaObject* nearestOfQt = object->metaObject();
+    while (nearestOfQt != nullptr && !QByteArray(nearestOfQt->className()).startsWith('Q')) {
+        nearestOfQt = nearestOfQt->superClass();
+    }
+    if (nearestOfQt != &QWidget::staticMetaObject) {
+        return nullptr; // a dialog, message box or other class of Qt's: Qt knows it
+    }
+    const bool owned = widget->windowType() == Qt::Dialog || widget->windowType() == Qt::Tool;
+    return new QAccessibleWidget(widget, owned ? QAccessible::Dialog : QAccessible::Window);
+}
+
 } // namespace
 
 std::string PlatformPluginFor(const char* requested, const char* display, const char* waylandDisplay) {
@@ -46,4 +67,5 @@ void SetUpPlatform(QApplication& app) {
     // fontconfig knows no alias for the face; without this it would fall back to any sans face.
     QFont::insertSubstitution(QString::fromUtf8(kTemplateFontFace), QString::fromUtf8(kSubstituteFontFace));
     QApplication::setQuitOnLastWindowClosed(false);
+    QAccessible::installFactory(&TopLevelWindows);
 }

@@ -79,6 +79,11 @@ MonthCalendar::MonthCalendar(QWidget* parent) : QWidget(parent), m_parts(new Par
     calendar->setSelectionMode(QCalendarWidget::SingleSelection);
     calendar->setGridVisible(false);
     calendar->setAccessibleName(QStringLiteral("月カレンダー"));
+    // The month arrows are pictures alone: without names a screen reader reads them as "button".
+    if (auto* previous = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_prevmonth")))
+        previous->setAccessibleName(QStringLiteral("前の月"));
+    if (auto* next = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setAccessibleName(QStringLiteral("次の月"));
     QTextCharFormat saturday = calendar->weekdayTextFormat(Qt::Saturday);
     saturday.setForeground(QColor(0x00, 0x40, 0xC0)); // Saturdays are blue on Japanese calendars
     calendar->setWeekdayTextFormat(Qt::Saturday, saturday);
