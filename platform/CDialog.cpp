@@ -193,6 +193,9 @@ INT_PTR CDialog::DoModal() {
     if (QWidget* window = GetSafeHwnd()) {
         // What an input method is still composing never became the window's text: dropped here, or
         // hiding the focus would commit it into the text box, to be saved by the destruction.
+        for (BodyEdit* edit : window->findChildren<BodyEdit*>()) {
+            edit->dropInputMethodCommits();
+        }
         if (window->isAncestorOf(QApplication::focusWidget())) {
             QGuiApplication::inputMethod()->reset();
         }

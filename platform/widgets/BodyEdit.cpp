@@ -163,6 +163,12 @@ void BodyEdit::handleKey(QKeyEvent* event) {
 // A preedit changes only the layout of the caret's block, yet the document reports it as a change:
 // such reports are dropped, and one userEdited() follows an event that commits or removes text.
 void BodyEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (m_dropInputMethodCommits) {
+        QInputMethodEvent cleared; // takes the composition off the screen, changes no text
+        QPlainTextEdit::inputMethodEvent(&cleared);
+        event->accept();
+        return;
+    }
     const bool altersText = !event->commitString().isEmpty() || event->replacementLength() != 0;
     const bool changed = asOneEdit([&] {
         const QString commit = event->commitString();

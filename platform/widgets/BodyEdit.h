@@ -24,6 +24,10 @@ public:
     void setBytes(const std::string& bytes); // the program's text: no userEdited()
     std::string bytes() const;
     std::size_t byteLength() const; // what a save would write
+    // From now on, what an input method commits is not the person's text: its window is closing,
+    // and some input methods (fcitx5) commit what they were composing when they are reset or lose
+    // the focus, where others (ibus) drop it.
+    void dropInputMethodCommits() { m_dropInputMethodCommits = true; }
 
 signals:
     void userEdited();
@@ -45,6 +49,7 @@ private:
 
     KeptByteHighlighter* m_keptByteHighlighter = nullptr;
     bool m_settingText = false;
+    bool m_dropInputMethodCommits = false;
     bool m_inUserAction = false;
     bool m_changedDuringUserAction = false;
 };

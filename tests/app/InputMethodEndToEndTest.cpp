@@ -1,6 +1,6 @@
-// Japanese typed as people type it: through ibus with the anthy engine, romaji in, kana and kanji
-// out. Only committed text is the diary's: what is still being composed is neither counted by the
-// panel nor saved, also when the window goes while it is open.
+// Japanese typed as people type it: through ibus and through fcitx5, each with its anthy engine,
+// romaji in, kana and kanji out. Only committed text is the diary's: what is still being composed is neither
+// counted by the panel nor saved, also when the window goes while it is open.
 #include "InfoPanel.h"
 #include "InputMethodSession.h"
 #include "ProgramRun.h"
@@ -11,13 +11,13 @@ namespace {
 
 const std::string kNihongo = "\x93\xfa\x96\x7b\x8c\xea"; // 日本語
 
-class InputMethodEndToEnd : public ProgramRun {
+class InputMethodEndToEnd : public ProgramRun, public testing::WithParamInterface<InputMethodFramework> {
 protected:
     void SetUp() override {
         ProgramRun::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_ime = std::make_unique<InputMethodSession>();
+        m_ime = std::make_unique<InputMethodSession>(GetParam());
         ASSERT_EQ(m_ime->problem(), "");
         m_program = Install(m_folder.path());
         m_dayFile = TodayKey() + ".txt";
@@ -33,7 +33,7 @@ protected:
             return false;
         WaitFor([&] { return Capture("xdotool getactivewindow").find(m_window) == 0; }, 15000ms);
         Capture("xdotool mousemove --window " + m_window + " 400 200 click 1");
-        return true;
+        return m_ime->TurnOn();
     }
     void Type(const std::string& text) const {
         Capture("xdotool windowactivate --sync " + m_window + " type --clearmodifiers --delay 40 '" + text +
@@ -82,8 +82,8 @@ protected:
     std::string m_window;
 };
 
-TEST_F(InputMethodEndToEnd, KanjiConvertedAndCommittedAreCountedAndSavedAndAnOpenCompositionIsNot) {
-    ASSERT_TRUE(Start()) << "the diary window did not appear";
+TEST_P(InputMethodEndToEnd, KanjiConvertedAndCommittedAreCountedAndSavedAndAnOpenCompositionIsNot) {
+    ASSERT_TRUE(Start()) << "the diary window did not appear or the input method did not turn on";
     Type("nihongo");
     ASSERT_TRUE(Composed("にほんご")) << "anthy composed no hiragana";
     Key("space");
@@ -102,8 +102,8 @@ TEST_F(InputMethodEndToEnd, KanjiConvertedAndCommittedAreCountedAndSavedAndAnOpe
     EXPECT_EQ(SizesShown(), (std::vector<std::string>{InfoPanel::SizeLabel(0), InfoPanel::SizeLabel(6)}));
 }
 
-TEST_F(InputMethodEndToEnd, ACompositionOpenAtTheEndOfTheSessionIsNeitherCountedNorSaved) {
-    ASSERT_TRUE(Start()) << "the diary window did not appear";
+TEST_P(InputMethodEndToEnd, ACompositionOpenAtTheEndOfTheSessionIsNeitherCountedNorSaved) {
+    ASSERT_TRUE(Start()) << "the diary window did not appear or the input method did not turn on";
     Type("nihongo");
     ASSERT_TRUE(Composed("にほんご")) << "anthy composed no hiragana";
     ::kill(m_app->pid(), SIGTERM);
@@ -114,11 +114,15 @@ TEST_F(InputMethodEndToEnd, ACompositionOpenAtTheEndOfTheSessionIsNeitherCounted
     EXPECT_EQ(SizesShown(), std::vector<std::string>{InfoPanel::SizeLabel(0)});
 }
 
-TEST_F(InputMethodEndToEnd, TildeTypedThroughTheInputMethodShowsAsTheFullWidthTildeAndSavesAs8160) {
-    ASSERT_TRUE(Start()) << "the diary window did not appear";
+// fcitx5's anthy composes "~" as it is (the ASCII tilde, saved as 7E); ibus's gives a full-width form.
+class FullWidthTilde : public InputMethodEndToEnd {};
+
+TEST_P(FullWidthTilde, TildeTypedThroughTheInputMethodShowsAsTheFullWidthTildeAndSavesAs8160) {
+    ASSERT_TRUE(Start()) << "the diary window did not appear or the input method did not turn on";
     Type("~");
     // Input methods give the wave dash (U+301C) or the full-width tilde (U+FF5E).
-    ASSERT_TRUE(Logs("im", {"〜\t", "～\t"})) << "anthy composed nothing";
+    ASSERT_TRUE(Logs("im", {"〜\t", "～\t"}))
+        << "anthy composed " << ::testing::PrintToString(Logged("im", 0, 0ms));
     Key("Return");
     ASSERT_TRUE(Logs("im", {"\t〜", "\t～"}));
     Key("Escape");
@@ -127,5 +131,14 @@ TEST_F(InputMethodEndToEnd, TildeTypedThroughTheInputMethodShowsAsTheFullWidthTi
     EXPECT_EQ(Logged("text", 1, 0ms), std::vector<std::string>{"ひよみ帳\t～"});
     EXPECT_EQ(m_folder.read(m_dayFile), "\x81\x60");
 }
+
+INSTANTIATE_TEST_SUITE_P(Frameworks, InputMethodEndToEnd,
+                         testing::Values(InputMethodFramework::IBus, InputMethodFramework::Fcitx5),
+                         [](const testing::TestParamInfo<InputMethodFramework>& info) {
+                             return info.param == InputMethodFramework::IBus ? "IBus" : "Fcitx5";
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Frameworks, FullWidthTilde, testing::Values(InputMethodFramework::IBus),
+                         [](const testing::TestParamInfo<InputMethodFramework>&) { return "IBus"; });
 
 } // namespace
