@@ -1,5 +1,6 @@
-// Start-up of the real program against a minimal Qt Widgets program that shows one window, both
-// built the same way, each started afresh several times in turn on a private X server (Xvfb, no
+// Start-up of the real program against two yardsticks, all built the same way: a minimal Qt
+// Widgets program that shows one window, and a plain Qt program with the diary window's widgets
+// (bench/SameWidgetsWindow.cpp), each started afresh several times in turn on a private X server (Xvfb, no
 // window manager, so every top-level window is mapped straight onto the root window).
 //
 // An X client of this benchmark watches the root window's children being mapped and unmapped and
@@ -7,8 +8,8 @@
 //   start-up = (diary window mapped - process spawned) - (banner unmapped - banner mapped)
 // The subtracted span is the banner's fade (85 ticks) together with whatever painting happens
 // while it shows; what is left is the program's own work: starting, building and showing the banner,
-// and building, filling and showing the diary window. The minimal program's figure is spawn to
-// its window mapped. Peak memory is each process's maximum resident set (wait4), taken after it has
+// and building, filling and showing the diary window. Each yardstick's figure is spawn to its
+// window mapped. Peak memory is each process's maximum resident set (wait4), taken after it has
 // been ended with SIGTERM (the diary closes its window and saves, as at the end of a session).
 // The program runs from a copy in a fresh folder that holds no day file and no settings file.
 #include <xcb/xcb.h>
@@ -243,7 +244,7 @@ Run RunDiary(const std::string& display, const std::string& program) {
     return run;
 }
 
-Run RunMinimal(const std::string& display, const std::string& program) {
+Run RunYardstick(const std::string& display, const std::string& program, const std::string& title) {
     Run run;
     Watcher watcher(display);
     if (!watcher.ok())
@@ -253,7 +254,7 @@ Run RunMinimal(const std::string& display, const std::string& program) {
     if (pid < 0)
         return run;
     while (auto e = watcher.Next(30000)) {
-        if (e->mapped && watcher.Name(e->window) == "minimal") {
+        if (e->mapped && watcher.Name(e->window) == title) {
             run.startup = Millis(e->at - spawned);
             run.ok = true;
             break;
@@ -280,16 +281,21 @@ int main(int argc, char** argv) {
     const std::string program = folder + "/hiyomicho";
     std::filesystem::copy_file(HIYOMICHO_BINARY, program);
 
-    // One untimed start of each first, so that both find the libraries and fonts in the page cache.
+    const auto minimalRun = [&] { return RunYardstick(server.display, MINIMAL_BINARY, "minimal"); };
+    const auto sameRun = [&] { return RunYardstick(server.display, SAME_WIDGETS_BINARY, "same widgets"); };
+    // One untimed start of each first, so that all find the libraries and fonts in the page cache.
     RunDiary(server.display, program);
-    RunMinimal(server.display, MINIMAL_BINARY);
+    minimalRun();
+    sameRun();
 
-    std::vector<double> diary, minimal, toBanner, fade, bannerToDiary, diaryRss, minimalRss;
+    std::vector<double> diary, minimal, same, toBanner, fade, bannerToDiary, diaryRss, minimalRss, sameRss;
     for (int i = 0; i < runs; ++i) {
         const Run d = RunDiary(server.display, program);
-        const Run m = RunMinimal(server.display, MINIMAL_BINARY);
-        if (!d.ok || !m.ok) {
-            std::fprintf(stderr, "run %d: a window did not appear (diary %d, minimal %d)\n", i, d.ok, m.ok);
+        const Run m = minimalRun();
+        const Run w = sameRun();
+        if (!d.ok || !m.ok || !w.ok) {
+            std::fprintf(stderr, "run %d: a window did not appear (diary %d, minimal %d, same widgets %d)\n",
+                         i, d.ok, m.ok, w.ok);
             continue;
         }
         diary.push_back(d.startup);
@@ -297,8 +303,10 @@ int main(int argc, char** argv) {
         fade.push_back(d.fade);
         bannerToDiary.push_back(d.bannerToDiary);
         minimal.push_back(m.startup);
+        same.push_back(w.startup);
         diaryRss.push_back(static_cast<double>(d.maxRssKb));
         minimalRss.push_back(static_cast<double>(m.maxRssKb));
+        sameRss.push_back(static_cast<double>(w.maxRssKb));
     }
     std::filesystem::remove_all(folder);
     if (diary.empty())
@@ -313,7 +321,11 @@ int main(int argc, char** argv) {
                 Median(diaryRss));
     std::printf("  minimal Qt Widgets window        %8.1f ms   peak RSS %8.0f KB\n", Median(minimal),
                 Median(minimalRss));
-    std::printf("  ratio: time %.2f, memory %.2f (targets 1.3, 1.3)\n", Median(diary) / Median(minimal),
+    std::printf("  same widgets, plain Qt           %8.1f ms   peak RSS %8.0f KB\n", Median(same),
+                Median(sameRss));
+    std::printf("  against the minimal window:  time %.2f, memory %.2f\n", Median(diary) / Median(minimal),
                 Median(diaryRss) / Median(minimalRss));
+    std::printf("  against the same widgets:    time %.2f, memory %.2f (targets 1.0, 1.1)\n",
+                Median(diary) / Median(same), Median(diaryRss) / Median(sameRss));
     return 0;
 }
