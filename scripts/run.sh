@@ -36,6 +36,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target hiyomicho -j "$(nproc)"
 
 # A new diary folder is its owner's alone; one that exists keeps the mode its owner gave it.
+# shellcheck disable=SC2174 # only the diary folder itself is made private, not its parents
 [[ -d $dir ]] || mkdir -p -m 0700 -- "$dir"
 dir="$(cd "$dir" && pwd)"
 case "$dir/" in

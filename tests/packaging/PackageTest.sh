@@ -117,7 +117,7 @@ check_diary() {
     [[ $(stat -c %u "$home/hiyomicho") == "$uid" ]] || fail "$who: the diary folder is not theirs"
     cmp -s /usr/lib/hiyomicho/hiyomicho "$home/hiyomicho/hiyomicho" || fail "$who: no copy of the installed program"
     [[ -f $home/hiyomicho/hiyomicho.ini ]] || fail "$who: no settings file in $home/hiyomicho"
-    day=$(cd "$home/hiyomicho" && ls | grep -E '^[0-9]{6}\.txt$' | head -n 1) || true
+    day=$(find "$home/hiyomicho" -maxdepth 1 -regextype egrep -regex '.*/[0-9]{6}\.txt' -printf '%f\n' | head -n 1)
     [[ -n $day ]] || fail "$who: no day file in $home/hiyomicho: $(ls -A "$home/hiyomicho")"
     [[ -z $(find /usr \( -name "$day" -o -iname hiyomicho.ini \) -print -quit) ]] ||
         fail "$who: a day file or settings file was written under /usr"
