@@ -192,9 +192,7 @@ TEST_F(UnsavedEdits, RecoveryFileFollowsTheEditsAndGoesWhenTheTextMatchesItsDayF
         RecoveryHolds("closed");
     });
     EXPECT_TRUE(kept);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    EXPECT_EQ(mode, 0666 & ~mask) << "not the permissions of a new day file";
+    EXPECT_EQ(mode, 0600u) << "the unsaved text is not its owner's alone";
     EXPECT_TRUE(goneAfterUndo);
     EXPECT_TRUE(keptAgain);
     EXPECT_TRUE(goneAfterSave);
