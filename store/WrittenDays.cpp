@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 int Slot(int yy, int month, int day) {
@@ -17,8 +19,15 @@ WrittenDays WrittenDays::List(const std::string& directory) {
     if (!dir)
         return days;
     while (const dirent* entry = ::readdir(dir)) {
-        if (const auto number = DayKeyNumberOfFileName(entry->d_name))
-            days.Add(*number);
+        const auto number = DayKeyNumberOfFileName(entry->d_name);
+        if (!number)
+            continue;
+        // A day file of no bytes holds nothing written (a close on an empty day leaves one).
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode) &&
+            info.st_size == 0)
+            continue;
+        days.Add(*number);
     }
     ::closedir(dir);
     return days;

@@ -1,6 +1,7 @@
 #pragma once
-// Which day keys have a day file, from one listing of the directory. A key names its day in every
-// century. Any entry named like a day file counts, as the day file's existence is decided.
+// Which day keys have something written, from one listing of the directory. A key names its day in
+// every century. Any entry named like a day file counts, as the day file's existence is decided,
+// except a day file of no bytes.
 #include <bitset>
 #include <string>
 
