@@ -4,6 +4,7 @@
 #include "CMenu.h"
 #include "CWinApp.h"
 #include "ErrorGuard.h"
+#include "LabelFit.h"
 #include "MessageBox.h"
 #include "WindowMenu.h"
 #include "WindowWidget.h"
@@ -113,6 +114,7 @@ void CWnd::SetWindowText(const QString& text) {
         w->setWindowTitle(text);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(text);
+        FitLabelToText(label);
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setText(text);
     }
