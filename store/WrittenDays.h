@@ -11,10 +11,11 @@ public:
     static WrittenDays List(const std::string& directory);
 
     void Add(int keyNumber);
-    // Whether the file of the day with that date (any century) was listed.
+    // Whether the file of the day with that date (any century) was listed and is not empty now.
     bool Has(int year, int month, int day) const;
 
 private:
     static constexpr int kSlots = 100 * 12 * 31;
     std::bitset<kSlots> m_days;
+    std::string m_directory; // empty: days added by hand, no file looked at
 };
