@@ -166,6 +166,9 @@ INT_PTR CDialog::DoModal() {
         }
         if ((GetStyle() & ws::VISIBLE) != 0) {
             if (!IsWindowVisible()) {
+                if (owner == nullptr && !WasMovedByProgram()) {
+                    PlaceOuterAtTemplate();
+                }
                 ShowWindow(SW_SHOWNORMAL);
             }
         } else {
@@ -347,7 +350,29 @@ void CDialog::CentreOverOwner(CWnd& owner) {
     MoveWindow(at.x, at.y, outer.width(), outer.height(), false);
 }
 
+void CDialog::PlaceOuterAtTemplate() {
+    const bool framed = (GetStyle() & ws::CAPTION) != 0 || (GetStyle() & ws::THICKFRAME) != 0;
+    if (!framed) {
+        return;
+    }
+    // The template's position was given to the client; the window system puts the outer rectangle
+    // there, so that a window at 0, 0 keeps its title bar on the screen.
+    const QPoint at = GetSafeHwnd()->geometry().topLeft();
+    if (FrameKnown()) {
+        const QRect outer = GetWindowRect();
+        MoveWindow(at.x(), at.y(), outer.width(), outer.height(), false);
+        return;
+    }
+    m_outerAtTemplate = at;
+    AwaitFrame();
+}
+
 void CDialog::FrameBecameKnown() {
+    if (m_outerAtTemplate && !m_ended && !WasMovedByProgram()) {
+        const QRect outer = GetWindowRect();
+        MoveWindow(m_outerAtTemplate->x(), m_outerAtTemplate->y(), outer.width(), outer.height(), false);
+    }
+    m_outerAtTemplate.reset();
     if (m_centredOver != nullptr && m_loop != nullptr && !m_ended && !WasMovedByProgram()) {
         CentreOverOwner(*m_centredOver);
     }

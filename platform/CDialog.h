@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct DialogControl;
@@ -75,6 +76,7 @@ private:
     void ConnectNotifications(const Control& control);
     void DestroyDialog();
     void CentreOverOwner(CWnd& owner);
+    void PlaceOuterAtTemplate();
     void FrameBecameKnown() override;
     void ShowQueued();
 
@@ -95,4 +97,7 @@ private:
     std::unique_ptr<QObject> m_inputFilter;
     // Centred over this owner while the frame was not known: centred again once it is.
     CWnd* m_centredOver = nullptr;
+    // A window that nothing placed: its outer top-left goes to the template's position once the
+    // frame is known.
+    std::optional<QPoint> m_outerAtTemplate;
 };

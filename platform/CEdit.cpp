@@ -12,6 +12,12 @@ void CEdit::SetText(const std::string& bytes) {
     }
 }
 
+void CEdit::ClearText() {
+    if (BodyEdit* edit = Edit()) {
+        edit->clearUndoably();
+    }
+}
+
 std::string CEdit::GetText() const {
     const BodyEdit* edit = Edit();
     return edit != nullptr ? edit->bytes() : std::string();

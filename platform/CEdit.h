@@ -13,6 +13,8 @@ public:
     BodyEdit* Edit() const;
     // The program's own text: raises no EN_CHANGE.
     void SetText(const std::string& bytes);
+    // Empties the box as the program's own change (no EN_CHANGE) that the user can undo.
+    void ClearText();
     std::string GetText() const;
     // The text's length in bytes: what a save of GetText() writes.
     std::size_t GetTextLength() const;

@@ -5,6 +5,7 @@
 #include "CWinApp.h"
 #include "DialogControlFactory.h"
 #include "ErrorGuard.h"
+#include "LabelFit.h"
 #include "MessageBox.h"
 #include "WindowMenu.h"
 #include "WindowWidget.h"
@@ -114,6 +115,7 @@ void CWnd::SetWindowText(const QString& text) {
         w->setWindowTitle(text);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(text);
+        FitLabelToText(label);
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setText(text);
         button->setAccessibleName(AccessibleNameOf(text));

@@ -20,6 +20,12 @@ bool WindowPositionsKnown() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// Whether the window manager frames the window as in the normal state: a minimised window keeps the
+// frame of the state it returns to, while a maximised (or full-screen) one often has a thinner one.
+bool HasNormalFrame(const QWidget& w) {
+    return (w.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+}
+
 QRect ClientWithin(const QRect& outer, const QMargins& frame) {
     const QRect client = outer.marginsRemoved(frame);
     return {client.left(), client.top(), std::max(0, client.width()), std::max(0, client.height())};
@@ -108,7 +114,9 @@ void CWnd::FrameMayHaveChanged() {
     }
     const bool firstKnown = !m_frameKnown;
     const bool normalState = w->windowState() == Qt::WindowNoState;
-    if (!normalState && firstKnown) {
+    // A frame first seen on a minimised window (started minimised) is the normal one: the rectangle
+    // waiting for it is applied at once on the restore, not when the watch for another frame ends.
+    if (!HasNormalFrame(*w) && firstKnown) {
         m_frameSeenOutsideNormal = true;
     }
     // Back in the normal state, the window manager still reports for a while the frame of the state

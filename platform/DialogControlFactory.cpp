@@ -2,6 +2,7 @@
 
 #include "BodyEdit.h"
 #include "DialogTemplate.h"
+#include "LabelFit.h"
 #include "MonthCalendar.h"
 #include "ResourceLoader.h"
 
@@ -81,6 +82,9 @@ QWidget* CreateDialogControl(const DialogControl& control, QWidget* parent, cons
         rect.setSize(QSize(32, 32)); // an icon static takes the icon's size
     }
     widget->setGeometry(rect);
+    if (control.kind == ControlKind::Static) {
+        KeepLabelTextWhole(static_cast<QLabel*>(widget));
+    }
     if ((control.style & ws::VISIBLE) == 0) {
         widget->setVisible(false);
     }

@@ -66,6 +66,10 @@ void SetUpPlatform(QApplication& app) {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     // fontconfig knows no alias for the face; without this it would fall back to any sans face.
     QFont::insertSubstitution(QString::fromUtf8(kTemplateFontFace), QString::fromUtf8(kSubstituteFontFace));
+    // Every window, box and menu in the templates' face: the desktop's default sans face shows
+    // Japanese in a fixed-width fallback, beside the diary window's proportional one. Set without a
+    // class name, it also replaces the fonts the desktop gives menus, tips and boxes of their own.
+    QApplication::setFont(QFont(QString::fromUtf8(kTemplateFontFace), kTemplateFontPoints));
     QApplication::setQuitOnLastWindowClosed(false);
     QAccessible::installFactory(&TopLevelWindows);
 }

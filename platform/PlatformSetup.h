@@ -20,3 +20,5 @@ void ChoosePlatformPlugin();
 // The face the templates and the text box name, and what stands in for it here.
 inline constexpr const char* kTemplateFontFace = "ＭＳ Ｐゴシック";
 inline constexpr const char* kSubstituteFontFace = "IPAPGothic";
+// The templates' size of it, the face of everything the program shows but the text box.
+inline constexpr int kTemplateFontPoints = 9;

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kNewFileLineEnd = "\r\n";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -109,7 +109,18 @@ std::optional<std::string> IniDocument::Find(std::string_view section, std::stri
     return std::nullopt;
 }
 
+std::string_view IniDocument::LineEnd() const {
+    const std::size_t newline = m_bytes.find('\n');
+    if (newline == std::string::npos) {
+        return kNewFileLineEnd;
+    }
+    return newline > 0 && m_bytes[newline - 1] == '\r' ? std::string_view("\r\n") : std::string_view("\n");
+}
+
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+    // A file edited by hand on this system may end its lines in LF alone; lines added in another
+    // kind would leave it with two.
+    const std::string_view lineEnd = LineEnd();
     std::string keyLine;
     keyLine.append(key).append("=").append(value);
 
@@ -119,10 +130,10 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
         const std::size_t bodyStart =
             std::string_view(m_bytes).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
         if (m_bytes.size() > bodyStart && m_bytes.back() != '\n') {
-            m_bytes.append(kLineEnd);
+            m_bytes.append(lineEnd);
         }
-        m_bytes.append("[").append(section).append("]").append(kLineEnd);
-        m_bytes.append(keyLine).append(kLineEnd);
+        m_bytes.append("[").append(section).append("]").append(lineEnd);
+        m_bytes.append(keyLine).append(lineEnd);
         Split();
         return;
     }
@@ -147,9 +158,9 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     const Line& after = m_lines[anchor];
     std::string insert;
     if (after.end == after.contentEnd) {
-        insert.append(kLineEnd); // the anchor is the file's last line and has no line end
+        insert.append(lineEnd); // the anchor is the file's last line and has no line end
     }
-    insert.append(keyLine).append(kLineEnd);
+    insert.append(keyLine).append(lineEnd);
     m_bytes.insert(after.end, insert);
     Split();
 }

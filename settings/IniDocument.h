@@ -16,7 +16,8 @@ public:
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
     // Replaces the key's line, or adds "key=value" at the end of the section, or adds the section with
-    // the key at the end of the file. Lines added end in CR LF.
+    // the key at the end of the file. Lines added end as the file's first line does (LF or CR LF),
+    // in CR LF where the file has no line end yet.
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
     const std::string& Bytes() const { return m_bytes; }
@@ -33,6 +34,7 @@ private:
     };
 
     void Split();
+    std::string_view LineEnd() const;
     std::optional<std::size_t> FindSection(std::string_view section) const;
     std::size_t SectionEnd(std::size_t header) const;
 

@@ -2,8 +2,10 @@
 
 #include "DayKeyDate.h"
 
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 int Slot(int yy, int month, int day) {
@@ -16,6 +18,7 @@ WrittenDays WrittenDays::List(const std::string& directory) {
     DIR* dir = ::opendir(directory.c_str());
     if (!dir)
         return days;
+    days.m_directory = directory;
     while (const dirent* entry = ::readdir(dir)) {
         if (const auto number = DayKeyNumberOfFileName(entry->d_name))
             days.Add(*number);
@@ -36,5 +39,15 @@ bool WrittenDays::Has(int year, int month, int day) const {
     if (year < 1000 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
         return false;
     const int yy = year % 100;
-    return m_days.test(static_cast<std::size_t>(Slot(yy, month, day)));
+    if (!m_days.test(static_cast<std::size_t>(Slot(yy, month, day))))
+        return false;
+    if (m_directory.empty())
+        return true;
+    // A day file of no bytes holds nothing written (a close on an empty day leaves one). Looked at
+    // only for the days asked about, not for every file of the listing.
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d%02d%02d.txt", yy, month, day);
+    struct stat info {};
+    const std::string path = m_directory + "/" + name;
+    return !(::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0);
 }

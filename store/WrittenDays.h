@@ -1,6 +1,7 @@
 #pragma once
-// Which day keys have a day file, from one listing of the directory. A key names its day in every
-// century. Any entry named like a day file counts, as the day file's existence is decided.
+// Which day keys have something written, from one listing of the directory. A key names its day in
+// every century. Any entry named like a day file counts, as the day file's existence is decided,
+// except a day file of no bytes.
 #include <bitset>
 #include <string>
 
@@ -10,10 +11,11 @@ public:
     static WrittenDays List(const std::string& directory);
 
     void Add(int keyNumber);
-    // Whether the file of the day with that date (any century) was listed.
+    // Whether the file of the day with that date (any century) was listed and is not empty now.
     bool Has(int year, int month, int day) const;
 
 private:
     static constexpr int kSlots = 100 * 12 * 31;
     std::bitset<kSlots> m_days;
+    std::string m_directory; // empty: days added by hand, no file looked at
 };

@@ -168,6 +168,9 @@ bool CDiaryDlg::PreTranslateMessage(Message& message) {
         OpenSearch();
         return true;
     }
+    if (TakeDiaryKey(message)) {
+        return true;
+    }
     return CDialog::PreTranslateMessage(message);
 }
 
@@ -280,7 +283,7 @@ void CDiaryDlg::OnSave() {
 }
 
 void CDiaryDlg::OnClear() {
-    m_editBody.SetText(std::string());
+    m_editBody.ClearText(); // no question: the text comes back with Ctrl+Z
 }
 
 void CDiaryDlg::RefreshInfoPanel() {

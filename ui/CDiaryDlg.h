@@ -81,6 +81,8 @@ private:
     bool SaveOrDiscardEdits();
     // The text box now holds what its day file holds (`bytes`; empty when there is none).
     void MatchesDayFile(std::string bytes);
+    // Ctrl+S, F3 and Shift+F3 (DiaryKeys.h); true when the key was taken.
+    bool TakeDiaryKey(const Message& message);
 
     QDate m_dayOfKey; // the day m_strDayKey names, for putting the selection back
     std::unique_ptr<RecoveryKeeper> m_recovery;

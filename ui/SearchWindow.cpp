@@ -1,6 +1,7 @@
 #include "SearchWindow.h"
 
 #include "Clock.h"
+#include "SearchMatches.h"
 #include "SearchResultDelegate.h"
 #include "SearchResultModel.h"
 #include "TextFolding.h"
@@ -150,9 +151,35 @@ void SearchWindow::RunSearch() {
 
 bool SearchWindow::PickCurrent() {
     const QDate day = m_list->currentIndex().data(SearchResultModel::kDayRole).toDate();
-    if (!day.isValid() || !m_host.pickDay || !m_host.pickDay(day))
+    if (!day.isValid() || !m_host.pickDay)
+        return false;
+    // The pick may ask about unsaved edits, and the box gives the activation to the diary as it
+    // closes: the keyboard comes back here, so that the arrows go on through the days found.
+    QWidget* focus = focusWidget();
+    const bool picked = m_host.pickDay(day);
+    if (isVisible()) {
+        activateWindow();
+        if (focus != nullptr)
+            focus->setFocus(Qt::OtherFocusReason);
+    }
+    if (!picked)
         return false;
     SelectMatchInTextBox();
+    return true;
+}
+
+bool SearchWindow::StepMatch(bool forward) {
+    QPlainTextEdit* box = m_host.textBox ? m_host.textBox() : nullptr;
+    if (box == nullptr || m_foldedQuery.empty())
+        return false;
+    const std::vector<TextFolding::Span> matches =
+        FindAllMatches(ToUtf16(box->document()->toRawText()), m_foldedQuery);
+    const QTextCursor at = box->textCursor();
+    const auto next =
+        StepToMatch(matches, static_cast<std::size_t>(at.selectionStart()), at.hasSelection(), forward);
+    if (!next)
+        return false;
+    SelectInTextBox(box, next->start, next->length);
     return true;
 }
 
@@ -165,11 +192,27 @@ void SearchWindow::SelectMatchInTextBox() {
         TextFolding::FindFirst(ToUtf16(box->document()->toRawText()), m_foldedQuery);
     if (span.length == 0)
         return;
+    SelectInTextBox(box, span.start, span.length);
+}
+
+void SearchWindow::SelectInTextBox(QPlainTextEdit* box, std::size_t start, std::size_t length) {
     QTextCursor cursor(box->document());
-    cursor.setPosition(static_cast<int>(span.start));
-    cursor.setPosition(static_cast<int>(span.start + span.length), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(start));
+    cursor.setPosition(static_cast<int>(start + length), QTextCursor::KeepAnchor);
     box->setTextCursor(cursor);
     box->ensureCursorVisible();
+    if (!isVisible())
+        return;
+    // The selected match stays in view: this window steps aside where it would cover it.
+    QTextCursor first = cursor;
+    first.setPosition(static_cast<int>(start));
+    const QRect match = box->cursorRect(first).united(box->cursorRect(cursor));
+    const QRect onScreen(box->viewport()->mapToGlobal(match.topLeft()), match.size());
+    const QScreen* screen = this->screen();
+    const QPoint at = PlaceClearOf(frameGeometry(), onScreen, box->window()->frameGeometry(),
+                                   screen != nullptr ? screen->availableGeometry() : QRect());
+    if (at != frameGeometry().topLeft())
+        move(at);
 }
 
 bool SearchWindow::HandleKey(QKeyEvent* key, bool fromQuery) {
@@ -184,6 +227,11 @@ bool SearchWindow::HandleKey(QKeyEvent* key, bool fromQuery) {
         return true;
     case Qt::Key_Escape:
         close();
+        return true;
+    case Qt::Key_F3:
+        if (mods != Qt::NoModifier && mods != Qt::ShiftModifier)
+            return false;
+        StepMatch(mods == Qt::NoModifier);
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:

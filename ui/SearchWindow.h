@@ -3,8 +3,9 @@
 // the match in bold), their number above and the number of day files that could not be read
 // below. Owned by the diary window and modeless: the diary stays usable while it is open. The
 // list follows every keystroke; Enter or a double-click picks the day through the diary's own
-// pick and selects the match in its text box; Escape closes the window, which keeps what it has
-// read for the next time.
+// pick and selects the match in its text box, keeping the keyboard here and standing clear of the
+// match; F3 and Shift+F3 step through the matches of the shown text; Escape closes the window,
+// which keeps what it has read for the next time.
 #include "DaySearch.h"
 
 #include <QDate>
@@ -40,6 +41,9 @@ public:
     // Picks the current result's day in the diary; false when there is none or the pick did not
     // end on that day.
     bool PickCurrent();
+    // F3 (forward) and Shift+F3: selects the next or previous match of the query in the diary's
+    // text box, round at either end, clear of this window; false when the text holds none.
+    bool StepMatch(bool forward);
 
     QLineEdit* queryField() const { return m_query; }
     QListView* resultList() const { return m_list; }
@@ -53,6 +57,7 @@ protected:
 private:
     void RunSearch();
     void SelectMatchInTextBox();
+    void SelectInTextBox(QPlainTextEdit* box, std::size_t start, std::size_t length);
     void PlaceBesideOwner();
     void WarmUpListFonts();
     bool HandleKey(QKeyEvent* key, bool fromQuery);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScopedValueRollback>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -91,6 +92,13 @@ void BodyEdit::setBytes(const std::string& bytes) {
         m_keptByteHighlighter->setDocument(hasKeptBytes ? document() : nullptr);
     }
     setPlainText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void BodyEdit::clearUndoably() {
+    const QScopedValueRollback settingText(m_settingText, true);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
 }
 
 std::string BodyEdit::bytes() const {

@@ -22,6 +22,9 @@ public:
     explicit BodyEdit(QWidget* parent = nullptr);
 
     void setBytes(const std::string& bytes); // the program's text: no userEdited()
+    // The program's emptying of the box: no userEdited() either, but one step that undo (Ctrl+Z,
+    // the menu's 元に戻す) takes back, as it does the user's edits.
+    void clearUndoably();
     std::string bytes() const;
     std::size_t byteLength() const; // what a save would write
     // From now on, what an input method commits is not the person's text: its window is closing,

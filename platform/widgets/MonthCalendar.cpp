@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTextCharFormat>
 #include <QTimer>
@@ -51,11 +52,54 @@ bool isKeyTheDialogUses(int key) {
 
 constexpr int kTodayCheckIntervalMs = 60 * 1000;
 
+// A dotted frame inside the selected day while the day grid has the keyboard focus, as a focused
+// control shows it; the grid's own painting looks the same with or without the focus. It lies over
+// the grid's viewport and takes no input.
+class FocusFrame : public QWidget {
+public:
+    explicit FocusFrame(QAbstractItemView* grid) : QWidget(grid->viewport()), m_grid(grid) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        grid->viewport()->installEventFilter(this);
+        resize(grid->viewport()->size());
+    }
+
+    QRect frameRect() const {
+        if (!m_grid->hasFocus() || m_grid->selectionModel() == nullptr)
+            return {};
+        const QModelIndexList selected = m_grid->selectionModel()->selectedIndexes();
+        if (selected.isEmpty())
+            return {};
+        return m_grid->visualRect(selected.first()).adjusted(2, 2, -3, -3);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_grid->viewport() && event->type() == QEvent::Resize) {
+            resize(m_grid->viewport()->size());
+            raise();
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        const QRect frame = frameRect();
+        if (frame.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::HighlightedText), 1, Qt::DotLine));
+        painter.drawRect(frame);
+    }
+
+private:
+    QAbstractItemView* m_grid;
+};
+
 } // namespace
 
 struct MonthCalendar::Parts {
     QCalendarWidget* calendar = nullptr;
     QAbstractItemView* grid = nullptr; // the day grid; it holds the keyboard focus
+    QWidget* focusFrame = nullptr;
     QLabel* todayLink = nullptr;
     QDate markedToday;
     MonthCalendar::BoldDayProvider boldDayProvider;
@@ -94,8 +138,14 @@ MonthCalendar::MonthCalendar(QWidget* parent) : QWidget(parent), m_parts(new Par
     setFocusProxy(calendar);
 
     m_parts->grid = calendar->findChild<QAbstractItemView*>();
-    if (m_parts->grid)
+    if (m_parts->grid) {
         m_parts->grid->installEventFilter(this);
+        m_parts->focusFrame = new FocusFrame(m_parts->grid);
+        connect(calendar, &QCalendarWidget::selectionChanged, m_parts->focusFrame,
+                qOverload<>(&QWidget::update));
+        connect(calendar, &QCalendarWidget::currentPageChanged, m_parts->focusFrame,
+                qOverload<>(&QWidget::update));
+    }
 
     auto* link = new QLabel(this);
     m_parts->todayLink = link;
@@ -227,6 +277,8 @@ bool MonthCalendar::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == m_parts->grid && event->type() == QEvent::KeyPress)
         return deliverKeyToGrid(event);
+    if (watched == m_parts->grid && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_parts->focusFrame->update();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -7,6 +7,8 @@
 // Days can be shown bold (days that hold something): a provider names them for the days around the
 // shown month, asked at every change of the page and whenever refreshBoldDays() is called.
 //
+// While the day grid has the keyboard focus, the selected day carries a dotted focus frame.
+//
 // Enter, Return and Escape pressed while the calendar has the focus are not used by it: they go on
 // to the parent widgets as ignored key presses, so the dialog's keyPressEvent receives them.
 #include <QDate>

@@ -362,4 +362,66 @@ TEST_F(DiaryEndToEndTest, CtrlFFindsADayByHalfWidthKatakanaAndEnterShowsItInTheD
     EXPECT_NE(Settings().find("Date=200315"), std::string::npos) << Settings();
 }
 
+TEST_F(DiaryEndToEndTest, StartedMinimisedItIsRestoredOntoTheStoredRectangleAndTheCloseStoresIt) {
+    m_folder.write("hiyomicho.ini",
+                   "[Window]\r\nLeft=100\r\nTop=100\r\nRight=700\r\nBottom=550\r\nShow=2\r\n");
+    m_app = std::make_unique<Child>(std::vector<std::string>{m_program}, ProgramEnvironment(), "/");
+    // Minimised: iconic, not on the screen.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            m_window = FirstLine(Capture("xdotool search --name '^ひよみ帳$'"));
+            return !m_window.empty() &&
+                   Capture("xprop -id " + m_window + " WM_STATE").find("Iconic") != std::string::npos;
+        },
+        15000ms))
+        << "not minimised";
+    Capture("xdotool windowactivate --sync " + m_window);
+    // Openbox animates the restore: the window is judged where it comes to stand.
+    std::optional<Box> outer;
+    WaitFor(
+        [&] {
+            outer = OuterOf(m_window);
+            return outer && outer->x == 100 && outer->y == 100 && outer->w == 600 && outer->h == 450;
+        },
+        15000ms);
+    Screenshot("minimised_start_restored");
+    ASSERT_TRUE(outer.has_value());
+    EXPECT_EQ(outer->x, 100);
+    EXPECT_EQ(outer->y, 100);
+    EXPECT_EQ(outer->w, 600);
+    EXPECT_EQ(outer->h, 450);
+    Keys("Escape");
+    ASSERT_TRUE(Ended());
+    EXPECT_NE(Settings().find("Left=100\r\nTop=100\r\nRight=700\r\nBottom=550\r\nShow=1\r\n"),
+              std::string::npos)
+        << Settings();
+}
+
+TEST_F(DiaryEndToEndTest, AfterAFailedFirstLoadTheTitleBarIsOnTheScreenAndThatPlaceIsStored) {
+    std::filesystem::create_directory(m_folder.file(m_today));
+    m_app = std::make_unique<Child>(std::vector<std::string>{m_program}, ProgramEnvironment(), "/");
+    std::string box;
+    ASSERT_TRUE(WaitFor([&] { return !(box = Window("^hiyomicho$")).empty(); }, 15000ms)) << "no error box";
+    ASSERT_TRUE(Answer(box));
+    m_window = WaitForDiaryWindow(*m_app);
+    ASSERT_FALSE(m_window.empty());
+    std::optional<Box> outer;
+    WaitFor(
+        [&] {
+            outer = OuterOf(m_window);
+            return outer && outer->x == 0 && outer->y == 0;
+        },
+        15000ms);
+    ASSERT_TRUE(outer.has_value());
+    EXPECT_EQ(outer->x, 0);
+    EXPECT_EQ(outer->y, 0);
+    Keys("Escape");
+    ASSERT_TRUE(Ended());
+    EXPECT_NE(Settings().find("[Window]\r\nLeft=0\r\nTop=0\r\nRight=" + std::to_string(outer->w) +
+                              "\r\nBottom=" + std::to_string(outer->h) + "\r\n"),
+              std::string::npos)
+        << Settings();
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder.file(m_today)));
+}
+
 } // namespace

@@ -86,14 +86,18 @@ TEST_P(BadSettingsFile, ReadsDefaultsAndKeepsEveryByteOnWrite) {
     ASSERT_TRUE(profile.WriteProfileInt("Window", "Show", 3));
     EXPECT_EQ(profile.GetProfileInt("Window", "Show", 1), 3);
     // Taking out what the write added must give back the old file: no byte of it is lost.
+    // Added lines end as the file's first line does.
+    const std::size_t newline = garbage.find('\n');
+    const std::string eol =
+        newline == std::string::npos || (newline > 0 && garbage[newline - 1] == '\r') ? "\r\n" : "\n";
     std::string after = dir.read("hiyomicho.ini");
-    const auto added = after.find("Show=3\r\n");
+    const auto added = after.find("Show=3" + eol);
     ASSERT_NE(added, std::string::npos);
-    after.erase(added, 8);
+    after.erase(added, 6 + eol.size());
     if (garbage.find("[Window]") == std::string::npos) {
-        const auto section = after.rfind("[Window]\r\n");
+        const auto section = after.rfind("[Window]" + eol);
         ASSERT_NE(section, std::string::npos);
-        after.erase(section, 10);
+        after.erase(section, 8 + eol.size());
     }
     auto trimmed = [](std::string s) {
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) {

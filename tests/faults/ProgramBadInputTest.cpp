@@ -104,7 +104,12 @@ TEST_P(ProgramBadSettings, StartsAndKeepsThePersonsBytes) {
     Close(app, window);
     const std::string after = folder.read("hiyomicho.ini");
     EXPECT_NE(after.find(GetParam().kept), std::string::npos) << "the person's bytes were lost";
-    EXPECT_NE(after.find("\r\nDate=" + TodayKey() + "\r\n"), std::string::npos)
+    // Added lines end as the file's first line does.
+    const std::string& before = GetParam().bytes;
+    const std::size_t newline = before.find('\n');
+    const std::string eol =
+        newline == std::string::npos || (newline > 0 && before[newline - 1] == '\r') ? "\r\n" : "\n";
+    EXPECT_NE(after.find(eol + "Date=" + TodayKey() + eol), std::string::npos)
         << "the close stored no day key";
     EXPECT_TRUE(Boxes(0, 0ms).empty());
 }

@@ -35,8 +35,13 @@ TEST_P(RandomBytesTest, WholeFileOfGarbageGetsTheSectionAppended) {
     ASSERT_TRUE(profile.WriteProfileInt("Window", "Left", -5));
     ASSERT_TRUE(profile.WriteProfileInt("Window", "Left", 6));
     ASSERT_TRUE(profile.WriteProfileString("Info", "Date", "110905"));
-    const std::string lineEnd = garbage.back() == '\n' ? "" : "\r\n";
-    EXPECT_EQ(ReadBytes(path), garbage + lineEnd + "[Window]\r\nLeft=6\r\n[Info]\r\nDate=110905\r\n");
+    // Lines added end as the file's first line does.
+    const std::size_t newline = garbage.find('\n');
+    const std::string eol =
+        newline == std::string::npos || (newline > 0 && garbage[newline - 1] == '\r') ? "\r\n" : "\n";
+    const std::string lineEnd = garbage.back() == '\n' ? "" : eol;
+    EXPECT_EQ(ReadBytes(path),
+              garbage + lineEnd + "[Window]" + eol + "Left=6" + eol + "[Info]" + eol + "Date=110905" + eol);
     EXPECT_EQ(profile.GetProfileInt("Window", "Left", 0), 6);
 }
 

@@ -75,7 +75,15 @@ const WriteCase kWriteCases[] = {
     {"KeyOfSameNameInOtherSectionUntouched", "[Mine]\r\nLeft=1\r\n", "Window", "Left", "2",
      "[Mine]\r\nLeft=1\r\n[Window]\r\nLeft=2\r\n"},
     {"LfOnlyFileKeepsItsLfLines", "[Window]\nLeft=1\nTop=2\n[Other]\nx=y\n", "Window", "Right", "3",
-     "[Window]\nLeft=1\nTop=2\nRight=3\r\n[Other]\nx=y\n"},
+     "[Window]\nLeft=1\nTop=2\nRight=3\n[Other]\nx=y\n"},
+    {"LfOnlyFileGetsItsNewSectionInLf", "[Window]\nLeft=1\n", "Info", "Date", "110905",
+     "[Window]\nLeft=1\n[Info]\nDate=110905\n"},
+    {"LfOnlyFileEndingMidLineGetsLf", "[Window]\nLeft=1", "Window", "Top", "2", "[Window]\nLeft=1\nTop=2\n"},
+    {"LfOnlySectionAfterMidLineEnd", "; mine\n; more", "Info", "Date", "1",
+     "; mine\n; more\n[Info]\nDate=1\n"},
+    {"MixedFileFollowsItsFirstLineEnd", "[Window]\nLeft=1\r\n", "Window", "Top", "2",
+     "[Window]\nLeft=1\r\nTop=2\n"},
+    {"ByteOrderMarkThenLf", "\xEF\xBB\xBF[Window]\n", "Window", "Top", "2", "\xEF\xBB\xBF[Window]\nTop=2\n"},
     {"LfOnlyReplacedLineKeepsLf", "[Window]\nLeft=1\nTop=2\n", "Window", "Left", "3",
      "[Window]\nLeft=3\nTop=2\n"},
     {"ByteOrderMarkKeptAndNotPartOfName", "\xEF\xBB\xBF[Window]\r\nLeft=1\r\n", "Window", "Left", "2",
@@ -99,6 +107,19 @@ TEST(ProfileWriteIntTest, WritesDecimalWithMinusSignAndNoPadding) {
     EXPECT_EQ(ReadBytes(dir.File("hiyomicho.ini")),
               "[Window]\r\nLeft=-2147483648\r\nTop=0\r\nRight=2147483647\r\nBottom=7\r\n");
     EXPECT_EQ(profile.GetProfileInt("Window", "Left", 1), -2147483647 - 1);
+}
+
+TEST(ProfileWriteIntTest, TheClosingsSixWritesIntoAnLfFileLeaveOnlyLf) {
+    TempDir dir;
+    const std::string path = dir.File("hiyomicho.ini");
+    WriteBytes(path, "; edited by hand\n[Window]\nLeft=100\nTop=100\n");
+    const ProfileFile profile(path);
+    for (const char* key : {"Left", "Top", "Right", "Bottom", "Show"}) {
+        ASSERT_TRUE(profile.WriteProfileInt("Window", key, 7));
+    }
+    ASSERT_TRUE(profile.WriteProfileString("Info", "Date", "110905"));
+    EXPECT_EQ(ReadBytes(path),
+              "; edited by hand\n[Window]\nLeft=7\nTop=7\nRight=7\nBottom=7\nShow=7\n[Info]\nDate=110905\n");
 }
 
 TEST(ProfileWriteIntTest, RefusesNamesAndValuesThatWouldBreakTheFile) {

@@ -9,10 +9,12 @@
 
 namespace {
 
-TEST(WrittenDays, DayFilesAndDirectoriesNamedLikeThemMarkTheirDaysOtherNamesNone) {
+TEST(WrittenDays, NonEmptyDayFilesAndDirectoriesNamedLikeThemMarkTheirDaysOtherNamesNone) {
     TemporaryDirectory dir;
     WriteBytes(dir.File("110905.txt"), "x");
-    WriteBytes(dir.File("110906.txt"), ""); // an empty day file is a written day too
+    WriteBytes(dir.File("110906.txt"), ""); // nothing written on that day
+    WriteBytes(dir.File("110910.txt"), std::string(1, '\0'));
+    ASSERT_EQ(::symlink("110906.txt", dir.File("110911.txt").c_str()), 0); // to the empty file
     ASSERT_EQ(::mkdir(dir.File("110907.txt").c_str(), 0755), 0);
     WriteBytes(dir.File("110908.TXT"), "x");
     WriteBytes(dir.File("1109090.txt"), "x");
@@ -20,7 +22,9 @@ TEST(WrittenDays, DayFilesAndDirectoriesNamedLikeThemMarkTheirDaysOtherNamesNone
     WriteBytes(dir.File("111340.txt"), "x");
     const WrittenDays days = WrittenDays::List(dir.Path());
     EXPECT_TRUE(days.Has(2011, 9, 5));
-    EXPECT_TRUE(days.Has(2011, 9, 6));
+    EXPECT_FALSE(days.Has(2011, 9, 6));
+    EXPECT_TRUE(days.Has(2011, 9, 10)); // one byte, even a zero one, is something written
+    EXPECT_FALSE(days.Has(2011, 9, 11));
     EXPECT_TRUE(days.Has(2011, 9, 7));
     EXPECT_FALSE(days.Has(2011, 9, 8));
     EXPECT_FALSE(days.Has(2011, 9, 9));

@@ -30,7 +30,7 @@ protected:
 
 TEST_F(DiaryMarksTest, AtStartTheWrittenDaysOfTheShownPageAreBoldAndNoOthers) {
     folder.write("110903.txt", "x");
-    folder.write("110920.txt", "");
+    folder.write("110920.txt", "");  // what a close on an empty day leaves: nothing written
     folder.write("110830.txt", "x"); // shown before the 1st
     folder.write("notes.txt", "x");
     folder.write("110904.TXT", "x");
@@ -42,7 +42,7 @@ TEST_F(DiaryMarksTest, AtStartTheWrittenDaysOfTheShownPageAreBoldAndNoOthers) {
                                 QDate(2011, 9, 6)})
             bold.push_back(Bold(diary, day));
     });
-    EXPECT_EQ(bold, (std::vector<bool>{true, true, true, false, false}));
+    EXPECT_EQ(bold, (std::vector<bool>{true, false, true, false, false}));
 }
 
 TEST_F(DiaryMarksTest, AnotherPageIsMarkedWhenShownInEveryCenturyOfItsKey) {
@@ -70,6 +70,7 @@ TEST_F(DiaryMarksTest, SaveAndDeleteMarkAndUnmarkTheDayAndShowOtherProgramsChang
         const QDate day(2011, 9, 10);
         ASSERT_TRUE(diary.PickDay(day));
         bold.push_back(Bold(diary, day));
+        Type(diary, QStringLiteral("x"));
         folder.write("110912.txt", "by another program");
         bold.push_back(Bold(diary, QDate(2011, 9, 12))); // not yet
         Click(diary, IDC_SAVE);
@@ -89,6 +90,28 @@ TEST_F(DiaryMarksTest, SaveAndDeleteMarkAndUnmarkTheDayAndShowOtherProgramsChang
         bold.push_back(Bold(diary, day));
     });
     EXPECT_EQ(bold, (std::vector<bool>{false, false, true, true, false, false, true, false}));
+}
+
+TEST_F(DiaryMarksTest, ADaySavedEmptyIsNotBoldYetItsFileIsCounted) {
+    folder.write("110910.txt", "x");
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    std::vector<bool> bold;
+    QString count;
+    RunModal(diary, [&] {
+        const QDate day(2011, 9, 10);
+        ASSERT_TRUE(diary.PickDay(day));
+        bold.push_back(Bold(diary, day));
+        Click(diary, IDC_CLEAR);
+        Click(diary, IDC_SAVE);
+        bold.push_back(Bold(diary, day));
+        ASSERT_TRUE(diary.PickDay(QDate(2011, 9, 11))); // refreshes the panel; closing saves it empty
+        count = diary.m_staticCount.GetWindowText();
+        bold.push_back(Bold(diary, day));
+    });
+    EXPECT_EQ(bold, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(folder.read("110910.txt"), "");
+    EXPECT_EQ(count, QStringLiteral("日記数： 1 file"));
 }
 
 TEST_F(DiaryMarksTest, TodayKeepsItsOwnLookWithOrWithoutAFileAndSaturdaysTheirColour) {

@@ -4,7 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
@@ -166,6 +168,39 @@ TEST_F(MonthCalendarTest, ScrollingMonthsAndProgramSelectionsAreNoPicks) {
 TEST_F(MonthCalendarTest, FocusGivenToTheControlGoesToTheDayGrid) {
     calendar->setFocus();
     EXPECT_EQ(parent->focusWidget(), grid());
+}
+
+// The smallest rectangle that holds every pixel in which the two pictures differ.
+QRect Difference(const QImage& a, const QImage& b) {
+    QRect bounds;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+TEST_F(MonthCalendarTest, TheSelectedDayIsDrawnFocusedWhileTheGridHasTheFocus) {
+    auto* other = new QLineEdit(parent.get());
+    other->setGeometry(0, 248, 100, 12);
+    other->show();
+    parent->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
+    const auto picture = [this] { return grid()->viewport()->grab().toImage(); };
+
+    for (const QDate day : {kToday, kToday.addDays(1)}) {
+        SCOPED_TRACE(day.toString().toStdString());
+        other->setFocus();
+        const QImage unfocused = picture();
+        calendar->setFocus();
+        ASSERT_TRUE(grid()->hasFocus());
+        const QImage focused = picture();
+        const QRect cell = grid()->visualRect(cellOf(day, kToday));
+        const QRect changed = Difference(unfocused, focused);
+        EXPECT_FALSE(changed.isEmpty());
+        EXPECT_TRUE(cell.contains(changed)) << "the frame lies in the selected day only";
+        QTest::keyClick(grid(), Qt::Key_Right); // the frame follows the keyboard
+    }
 }
 
 TEST_F(MonthCalendarTest, EnterReturnAndEscapeGoOnToTheParent) {
