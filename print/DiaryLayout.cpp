@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 
 namespace DiaryLayout {
 
@@ -74,6 +75,7 @@ QFont BodyFont() {
 QFont HeadingFont() {
     QFont font = BodyFont();
     font.setPointSizeF(kHeadingPointSize);
+    font.setBold(true);
     return font;
 }
 
@@ -157,6 +159,12 @@ bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progre
     }
     // Laid out for the device: its resolution decides where the lines break.
     document.documentLayout()->setPaintDevice(&device);
+    // A line moved onto the next page starts this far below its top: with none, the tops of its
+    // glyphs reach over the page boundary and would show at the foot of the previous page.
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(0);
+    frame.setTopMargin(QFontMetricsF(BodyFont(), &device).height() / 4);
+    document.rootFrame()->setFrameFormat(frame);
     const QRectF area(QPointF(0, 0), QSizeF(device.width(), device.height()));
     QFont footFont = BodyFont();
     footFont.setPointSizeF(9);

@@ -139,6 +139,20 @@ void RangeOutputWindow::Present() {
     m_from->setFocus(Qt::OtherFocusReason);
 }
 
+void RangeOutputWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes, as it closes the search window; while work runs, it stops the work.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_busy) {
+            m_stopRequested = true;
+        } else {
+            close();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QString RangeOutputWindow::summaryText() const {
     return m_summary->text();
 }

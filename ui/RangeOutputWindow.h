@@ -71,6 +71,9 @@ public:
     // How long work runs before its progress shows (tests show it at once).
     void setProgressDelay(std::chrono::milliseconds delay) { m_progressDelay = delay; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     std::optional<std::vector<RangeDay>> ReadDays();
     DiaryLayout::Options Options() const;
