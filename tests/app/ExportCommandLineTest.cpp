@@ -1,7 +1,7 @@
 // `hiyomicho --export` through the real program, with no display at all: each format's text as a
 // reader gets it back, the PDF's fonts, the range of dates, and bad input giving status 2, one
 // Japanese line, no file, and a diary folder left exactly as it was.
-#include "ChildProcess.h"
+#include "DesktopSession.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -77,18 +77,6 @@ protected:
         return outcome;
     }
 
-    static std::string Shell(const std::string& command) {
-        std::string text;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-                text.append(buffer, n);
-            }
-            ::pclose(pipe);
-        }
-        return text;
-    }
-
     TempDir diary;
     TempDir out;
     std::string program;
@@ -116,13 +104,13 @@ TEST_F(ExportCommandLineTest, EachFormatGivesTheTextBackAndTheDiaryStaysAsItWas)
     const Outcome pdf = Run("--export days.pdf");
     EXPECT_EQ(pdf.status, 0) << pdf.err;
     EXPECT_EQ(pdf.out + pdf.err, "");
-    const std::string pdfText = Shell("pdftotext -enc UTF-8 " + Quoted(out.file("days.pdf")) + " -");
+    const std::string pdfText = Capture("pdftotext -enc UTF-8 " + Quoted(out.file("days.pdf")) + " -");
     for (const char* expected :
          {"2011年9月5日(月)", "雨", "2011年9月6日(火)", "<p>&amp;〓", "2012年2月29日(水)", "閏日"}) {
         EXPECT_NE(pdfText.find(expected), std::string::npos) << expected << " not in\n" << pdfText;
     }
     // Every font embedded, with a Unicode map, none of Type 3.
-    std::istringstream fonts(Shell("pdffonts " + Quoted(out.file("days.pdf")) + " | tail -n +3"));
+    std::istringstream fonts(Capture("pdffonts " + Quoted(out.file("days.pdf")) + " | tail -n +3"));
     int count = 0;
     for (std::string line; std::getline(fonts, line); ++count) {
         std::istringstream fields(line);

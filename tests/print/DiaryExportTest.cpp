@@ -1,6 +1,7 @@
 // The layout of a range of days and its files: headings, text, HTML escaping, PDF pages, paper
 // and fonts as a PDF reader sees them (poppler's tools), and a stopped export leaving no file.
 #include "DiaryExport.h"
+#include "DesktopSession.h"
 #include "GuiTestEnvironment.h"
 #include "TempDir.h"
 
@@ -15,18 +16,6 @@
 namespace {
 
 const auto* const kGui = ::testing::AddGlobalTestEnvironment(new GuiTestEnvironment);
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            out.append(buffer, n);
-        }
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 // 雨 CR LF あ LF い, a byte that is no character (0x81 alone at the end).
 const std::string kRainBytes = "\x89\x4a\r\n\x82\xa0\n\x82\xa2\x81";
@@ -124,13 +113,13 @@ protected:
 
 TEST_F(PdfExportTest, TextComesBackAndEveryFontIsEmbeddedWithUnicodeMap) {
     const std::string path = Export({});
-    const std::string text = Shell("pdftotext -enc UTF-8 '" + path + "' -");
+    const std::string text = Capture("pdftotext -enc UTF-8 '" + path + "' -");
     for (const char* expected : {"2011年9月5日(月)", "雨", "あ", "い〓", "2011年9月6日(火)",
                                  "2012年2月29日(水)", "<b>&\"x\"</b>", "\n1/1\n"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in\n" << text;
     }
     // name type encoding emb sub uni object ID: one face for kana, kanji and digits alike.
-    std::istringstream fonts(Shell("pdffonts '" + path + "'"));
+    std::istringstream fonts(Capture("pdffonts '" + path + "'"));
     std::string line;
     std::getline(fonts, line);
     std::getline(fonts, line);
@@ -149,13 +138,13 @@ TEST_F(PdfExportTest, TextComesBackAndEveryFontIsEmbeddedWithUnicodeMap) {
 }
 
 TEST_F(PdfExportTest, PaperAndDayPerPage) {
-    const std::string a4 = Shell("pdfinfo '" + Export({}) + "'");
+    const std::string a4 = Capture("pdfinfo '" + Export({}) + "'");
     EXPECT_NE(a4.find("Pages:           1\n"), std::string::npos) << a4;
     EXPECT_NE(a4.find("595 x 842 pts (A4)"), std::string::npos) << a4;
-    const std::string b5 = Shell("pdfinfo '" + Export({DiaryLayout::Paper::JisB5, true}) + "'");
+    const std::string b5 = Capture("pdfinfo '" + Export({DiaryLayout::Paper::JisB5, true}) + "'");
     EXPECT_NE(b5.find("Pages:           3\n"), std::string::npos) << b5;
     EXPECT_NE(b5.find("516 x 729 pts"), std::string::npos) << b5;
-    const std::string text = Shell("pdftotext -enc UTF-8 '" + dir.file("range.pdf") + "' -");
+    const std::string text = Capture("pdftotext -enc UTF-8 '" + dir.file("range.pdf") + "' -");
     EXPECT_NE(text.find("\n3/3\n"), std::string::npos) << text;
 }
 
