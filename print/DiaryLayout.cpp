@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QFontDatabase>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextBlock>
@@ -20,6 +21,8 @@ constexpr qreal kBodyPointSize = 10.5;
 constexpr qreal kHeadingPointSize = 13;
 // Progress is told every so many days or pages: often enough for a bar, rarely enough to cost nothing.
 constexpr int kStepsPerReport = 32;
+// 96 dots per inch.
+constexpr int kLayoutDotsPerMeter = 3780;
 
 // Qt's substitution, registered once, before the first font of that face is made.
 void EnsureSubstitution() {
@@ -157,20 +160,27 @@ bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progre
     if (!painter.begin(&device)) {
         return false;
     }
-    // Laid out for the device: its resolution decides where the lines break.
-    document.documentLayout()->setPaintDevice(&device);
+    // Laid out at a screen's resolution and scaled onto the device: the layout counts in 26.6
+    // fixed point, and a few thousand pages at a printer's 1200 dpi overflow it (ten years of a
+    // diary came out as one empty page).
+    QImage layoutDevice(1, 1, QImage::Format_Mono);
+    layoutDevice.setDotsPerMeterX(kLayoutDotsPerMeter);
+    layoutDevice.setDotsPerMeterY(kLayoutDotsPerMeter);
+    document.documentLayout()->setPaintDevice(&layoutDevice);
+    const qreal scaleX = device.logicalDpiX() / qreal(layoutDevice.logicalDpiX());
+    const qreal scaleY = device.logicalDpiY() / qreal(layoutDevice.logicalDpiY());
     // A line moved onto the next page starts this far below its top: with none, the tops of its
     // glyphs reach over the page boundary and would show at the foot of the previous page.
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     frame.setMargin(0);
-    frame.setTopMargin(QFontMetricsF(BodyFont(), &device).height() / 4);
+    frame.setTopMargin(QFontMetricsF(BodyFont(), &layoutDevice).height() / 4);
     document.rootFrame()->setFrameFormat(frame);
     const QRectF area(QPointF(0, 0), QSizeF(device.width(), device.height()));
     QFont footFont = BodyFont();
     footFont.setPointSizeF(9);
     const QFontMetricsF foot(footFont, &device);
     const qreal footHeight = foot.height() * 2;
-    document.setPageSize(QSizeF(area.width(), area.height() - footHeight));
+    document.setPageSize(QSizeF(area.width() / scaleX, (area.height() - footHeight) / scaleY));
     const int pages = document.pageCount();
     const qreal pageHeight = document.pageSize().height();
 
@@ -183,7 +193,8 @@ bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progre
             return false;
         }
         painter.save();
-        const QRectF view(0, page * pageHeight, area.width(), pageHeight);
+        painter.scale(scaleX, scaleY);
+        const QRectF view(0, page * pageHeight, document.pageSize().width(), pageHeight);
         painter.translate(0, -view.top());
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = view;

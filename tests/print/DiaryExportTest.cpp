@@ -148,6 +148,23 @@ TEST_F(PdfExportTest, PaperAndDayPerPage) {
     EXPECT_NE(text.find("\n3/3\n"), std::string::npos) << text;
 }
 
+TEST_F(PdfExportTest, ThousandsOfPagesAllThere) {
+    // More pages than a layout at the PDF's 1200 dpi can count in its fixed point (about 2,400 A4
+    // pages): one short day per page.
+    std::vector<RangeDay> days;
+    CivilDate date{2010, 1, 1};
+    for (int i = 0; i < 3000; ++i, date = NextDay(date)) {
+        days.push_back({date, date.year % 100 * 10000 + date.month * 100 + date.day, "x"});
+    }
+    const std::string path = dir.file("many.pdf");
+    ASSERT_EQ(DiaryExport::Write(path, DiaryExport::Format::Pdf, days, {DiaryLayout::Paper::A4, true}),
+              DiaryExport::Result::Written);
+    EXPECT_NE(Capture("pdfinfo " + path).find("Pages:           3000\n"), std::string::npos);
+    const std::string last = Capture("pdftotext -enc UTF-8 -f 3000 -l 3000 " + path + " -");
+    EXPECT_NE(last.find("2018年3月19日(月)"), std::string::npos) << last;
+    EXPECT_NE(last.find("3000 / 3000"), std::string::npos) << last;
+}
+
 TEST_F(PdfExportTest, StoppedExportLeavesNoFileAndKeepsTheOldOne) {
     // The PDF is stopped while its pages are painted, the quick text at its end.
     for (const auto& [format, stopAt] :

@@ -2,6 +2,7 @@
 // shown, the edited day's unsaved text in what they write, the preview's pages and paper, and a
 // stopped export that leaves no file.
 #include "RangeOutputWindow.h"
+#include "DesktopSession.h"
 #include "MonthCalendar.h"
 #include "OpenDiary.h"
 #include "resource.h"
@@ -140,6 +141,15 @@ TEST_F(RangeOutputWindowTest, StoppedExportLeavesNoFileAndFailuresAreShown) {
     EXPECT_TRUE(out.entries().empty());
     EXPECT_FALSE(window.cancelButton()->isVisible());
     EXPECT_TRUE(window.runButton()->isEnabled());
+
+    // Not stopped, with the progress shown and the window kept painted all along: every day is there.
+    answer = QString::fromStdString(out.file("year.pdf"));
+    window.runButton()->click();
+    ASSERT_EQ(out.entries(), std::vector<std::string>{"year.pdf"});
+    const std::string text = Capture("pdftotext -enc UTF-8 " + out.file("year.pdf") + " -");
+    EXPECT_NE(text.find("2011年1月1日(土)"), std::string::npos);
+    EXPECT_NE(text.find("2011年12月28日(水)"), std::string::npos);
+    std::filesystem::remove(out.file("year.pdf"));
 
     answer = QString::fromStdString(out.file("missing/year.pdf"));
     window.runButton()->click();
