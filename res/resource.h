@@ -35,3 +35,5 @@
 // System-menu commands; their low four bits are clear, as the window compares with them cleared.
 #define IDM_ABOUTBOX 0x0010
 #define IDM_SEARCH 0x0020
+#define IDM_PRINT 0x0030
+#define IDM_EXPORT 0x0040

@@ -9,8 +9,10 @@
 #include "DayKey.h"
 #include "InfoPanel.h"
 #include "MessageBox.h"
+#include "MonthCalendar.h"
 #include "PlatformSetup.h"
 #include "ProfileFile.h"
+#include "RangeOutputWindow.h"
 #include "RecoveryKeeper.h"
 #include "RecoveryOffer.h"
 #include "ResourceLoader.h"
@@ -20,6 +22,7 @@
 #include "WrittenDays.h"
 #include "resource.h"
 
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QScopeGuard>
 
@@ -108,6 +111,8 @@ bool CDiaryDlg::OnInitDialog() {
     if (CMenu* menu = GetSystemMenu(false)) {
         menu->AppendMenu(MF_SEPARATOR);
         menu->AppendMenu(MF_STRING, IDM_SEARCH, QStringLiteral("検索(&F)..."));
+        menu->AppendMenu(MF_STRING, IDM_PRINT, QStringLiteral("印刷(&P)..."));
+        menu->AppendMenu(MF_STRING, IDM_EXPORT, QStringLiteral("書き出し(&E)..."));
         const QString about = LoadResourceString(IDS_ABOUTBOX);
         if (!about.isEmpty()) {
             menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
@@ -200,12 +205,48 @@ void CDiaryDlg::OpenSearch() {
     m_searchWindow->Present();
 }
 
+RangeOutputWindow* CDiaryDlg::OpenPrint() {
+    return OpenRangeOutput(m_printWindow, true);
+}
+
+RangeOutputWindow* CDiaryDlg::OpenExport() {
+    return OpenRangeOutput(m_exportWindow, false);
+}
+
+RangeOutputWindow* CDiaryDlg::OpenRangeOutput(QPointer<RangeOutputWindow>& window, bool print) {
+    if (window == nullptr) {
+        RangeOutputWindow::Host host;
+        host.directory = WorkingDirectory();
+        // The text box's text is what the person sees, saved or not.
+        host.editedDay = [this]() -> std::optional<EditedRangeDay> {
+            const auto key = DayKeyNumberOfFileName(DayFileName(m_strDayKey));
+            if (!key) {
+                return std::nullopt;
+            }
+            return EditedRangeDay{*key, m_editBody.GetText()};
+        };
+        if (const MonthCalendar* calendar = m_calendar.Calendar()) {
+            const QCalendarWidget* grid = calendar->calendarWidget();
+            host.shownMonth = QDate(grid->yearShown(), grid->monthShown(), 1);
+        }
+        window = new RangeOutputWindow(
+            GetSafeHwnd(), print ? RangeOutputWindow::Mode::Print : RangeOutputWindow::Mode::Export,
+            std::move(host));
+    }
+    window->Present();
+    return window;
+}
+
 void CDiaryDlg::OnSysCommand(UINT command) {
     if ((command & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
     } else if ((command & 0xFFF0) == IDM_SEARCH) {
         OpenSearch();
+    } else if ((command & 0xFFF0) == IDM_PRINT) {
+        OpenPrint();
+    } else if ((command & 0xFFF0) == IDM_EXPORT) {
+        OpenExport();
     } else {
         CDialog::OnSysCommand(command);
     }

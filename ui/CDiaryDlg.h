@@ -18,6 +18,7 @@
 class RecoveryKeeper;
 struct RecoveredText;
 class SearchWindow;
+class RangeOutputWindow;
 
 class CDiaryDlg : public CDialog {
 public:
@@ -37,6 +38,9 @@ public:
     bool PickDay(const QDate& day);
     // The search window ("検索"): opened, or the open one brought forward.
     void OpenSearch();
+    // The print window ("印刷") and the export window ("書き出し"): opened, or brought forward.
+    RangeOutputWindow* OpenPrint();
+    RangeOutputWindow* OpenExport();
 
     // The smallest outer size the user can drag the window to.
     static constexpr int kMinTrackWidth = 500;
@@ -88,4 +92,7 @@ private:
     std::unique_ptr<RecoveryKeeper> m_recovery;
     std::unique_ptr<RecoveredText> m_recovered; // until the start has taken it
     QPointer<SearchWindow> m_searchWindow;
+    QPointer<RangeOutputWindow> m_printWindow;
+    QPointer<RangeOutputWindow> m_exportWindow;
+    RangeOutputWindow* OpenRangeOutput(QPointer<RangeOutputWindow>& window, bool print);
 };

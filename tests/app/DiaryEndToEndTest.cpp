@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -425,3 +426,77 @@ TEST_F(DiaryEndToEndTest, AfterAFailedFirstLoadTheTitleBarIsOnTheScreenAndThatPl
 }
 
 } // namespace
+
+TEST_F(DiaryEndToEndTest, PrintAndExportOpenFromTheWindowMenuExportWritesThePdfAndAStoppedOneNone) {
+    const std::string rainyDay = "\x89J\x82\xCC\x93\xFA"; // 雨の日
+    m_folder.write(TodayKey().substr(0, 4) + "01.txt", rainyDay);
+    // Twenty years of long days: an export of them takes long enough to be stopped.
+    std::string longDay;
+    while (longDay.size() < 2000)
+        longDay += rainyDay + "\r\n";
+    for (int year = 0; year < 20; ++year)
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= 28; ++day) {
+                char name[16];
+                std::snprintf(name, sizeof name, "%02d%02d%02d.txt", year, month, day);
+                m_folder.write(name, longDay);
+            }
+    TempDir out;
+    ASSERT_FALSE(Start().empty());
+
+    WindowMenu("p");
+    std::string print;
+    ASSERT_TRUE(WaitFor([&] { return !(print = Window("^印刷$")).empty(); }, 15000ms)) << "no print window";
+    Screenshot("print_window");
+    Capture("xdotool windowactivate --sync " + print + " key --clearmodifiers Escape");
+    ASSERT_TRUE(WaitFor([&] { return Window("^印刷$").empty(); }, 15000ms))
+        << "Escape left the print window open";
+
+    WindowMenu("e");
+    std::string exporter;
+    ASSERT_TRUE(WaitFor([&] { return !(exporter = Window("^書き出し$")).empty(); }, 15000ms))
+        << "no export window";
+    // The save dialog has the export window's title too.
+    const auto saveAs = [&](const std::string& path) {
+        std::string dialog;
+        Capture("xdotool windowactivate --sync " + exporter + " key --clearmodifiers alt+e");
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                std::istringstream lines(Capture("xdotool search --onlyvisible --name '^書き出し$'"));
+                for (std::string line; std::getline(lines, line);)
+                    if (!line.empty() && line != exporter)
+                        dialog = line;
+                return !dialog.empty();
+            },
+            15000ms))
+            << "no save dialog";
+        Capture("xdotool windowactivate --sync " + dialog + " key --clearmodifiers ctrl+a");
+        Capture("xdotool type --clearmodifiers --delay 30 '" + path + "'");
+        Capture("xdotool key --clearmodifiers Return");
+        return WaitFor([&] { return Window("^書き出し$") == exporter; }, 15000ms);
+    };
+    ASSERT_TRUE(saveAs(out.file("month.pdf")));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out.file("month.pdf")); }, 60000ms));
+    EXPECT_NE(Capture("pdftotext -enc UTF-8 " + out.file("month.pdf") + " -").find("雨の日"),
+              std::string::npos);
+
+    // From 2000: the twenty years, stopped with Escape while they are written.
+    // The year is the field's first part: one step down per year.
+    const int years = std::stoi(TodayKey().substr(0, 2));
+    Capture("xdotool windowactivate --sync " + exporter + " key --clearmodifiers alt+f Home");
+    Capture("xdotool key --clearmodifiers --delay 30 --repeat " + std::to_string(years) + " Down");
+    ASSERT_TRUE(saveAs(out.file("years.pdf")));
+    Capture("xdotool windowactivate " + exporter + " key --clearmodifiers Escape");
+    Screenshot("export_stopped");
+    // Stopped, the window stays; idle, Escape closes it.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            Capture("xdotool windowactivate --sync " + exporter + " key --clearmodifiers Escape");
+            return Window("^書き出し$").empty();
+        },
+        120000ms));
+    EXPECT_FALSE(std::filesystem::exists(out.file("years.pdf")));
+    EXPECT_EQ(out.entries(), std::vector<std::string>{"month.pdf"});
+    Keys("Escape");
+    ASSERT_TRUE(Ended());
+}

@@ -119,6 +119,7 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
     AfxGetApp()->m_pMainWnd = &diary;
     QString title;
     QStringList menuTail;
+    QList<UINT> menuCommands;
     UINT aboutCommand = 0;
     UINT searchCommand = 0;
     QFont bodyFont;
@@ -131,10 +132,11 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
         QMenu menu;
         FillWindowMenu(menu, diary);
         const QList<QAction*> actions = menu.actions();
-        for (qsizetype i = actions.size() - 3; i < actions.size(); ++i) {
+        for (qsizetype i = actions.size() - 5; i < actions.size(); ++i) {
             menuTail << (actions[i]->isSeparator() ? "-" : actions[i]->text());
+            menuCommands << actions[i]->data().toUInt();
         }
-        searchCommand = actions[actions.size() - 2]->data().toUInt();
+        searchCommand = actions[actions.size() - 4]->data().toUInt();
         aboutCommand = actions.back()->data().toUInt();
         bodyFont = diary.GetDlgItem(IDC_BODY)->GetSafeHwnd()->font();
         labelFont = diary.GetDlgItem(IDC_SIZE_LABEL)->GetSafeHwnd()->font();
@@ -146,8 +148,10 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
         iconSet = !diary.GetSafeHwnd()->windowIcon().isNull();
     });
     EXPECT_EQ(title, QStringLiteral("ひよみ帳"));
-    EXPECT_EQ(menuTail, (QStringList{"-", QStringLiteral("検索(&F)..."),
+    EXPECT_EQ(menuTail, (QStringList{"-", QStringLiteral("検索(&F)..."), QStringLiteral("印刷(&P)..."),
+                                     QStringLiteral("書き出し(&E)..."),
                                      QStringLiteral("ひよみ帳 のバージョン情報(&A)...")}));
+    EXPECT_EQ(menuCommands.mid(2, 2), (QList<UINT>{IDM_PRINT, IDM_EXPORT}));
     EXPECT_EQ(aboutCommand, static_cast<UINT>(IDM_ABOUTBOX));
     EXPECT_EQ(searchCommand, static_cast<UINT>(IDM_SEARCH));
     const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());

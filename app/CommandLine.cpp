@@ -1,0 +1,229 @@
+#include "CommandLine.h"
+
+#include "CWinApp.h"
+#include "DayKeyDate.h"
+#include "DayRange.h"
+#include "DiaryExport.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+constexpr int kFailed = 2;
+
+constexpr const char* kHelp =
+    "使い方: hiyomicho [--export ファイル [--from YYYY-MM-DD] [--to YYYY-MM-DD]]\n"
+    "\n"
+    "オプションなしで日記の窓を開きます。日記はプログラムのあるフォルダーの日のファイルです。\n"
+    "\n"
+    "  --export ファイル    日記を窓を開かずにファイルへ書き出します。形式は拡張子で決まります:\n"
+    "                       .pdf (PDF), .html (HTML, UTF-8), .txt (テキスト, UTF-8)\n"
+    "  --from YYYY-MM-DD    この日から (省略時: 終了日の99年前の1月1日)\n"
+    "  --to YYYY-MM-DD      この日まで (省略時: 今年の12月31日)\n"
+    "  --help               この説明を表示します\n"
+    "\n"
+    "書き出しは画面なしで動きます。書き出せたとき終了状態 0、できなかったとき 2 を返し、\n"
+    "ファイルは作られず、日記のフォルダーは何も変わりません。\n";
+
+bool IsOwnOption(const std::string& arg) {
+    for (const char* name : {"--export", "--from", "--to"}) {
+        const std::string option(name);
+        if (arg == option || arg.rfind(option + "=", 0) == 0) {
+            return true;
+        }
+    }
+    return arg == "--help" || arg == "-h";
+}
+
+std::optional<CivilDate> ParseDate(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        return std::nullopt;
+    }
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            if (text[static_cast<std::size_t>(i)] < '0' || text[static_cast<std::size_t>(i)] > '9') {
+                return std::nullopt;
+            }
+            parts[p] = parts[p] * 10 + (text[static_cast<std::size_t>(i)] - '0');
+        }
+    }
+    const CivilDate date{parts[0], parts[1], parts[2]};
+    return IsValidDate(date) ? std::optional(date) : std::nullopt;
+}
+
+int CurrentYear() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+int Fail(const std::string& message) {
+    std::cerr << "hiyomicho: " << message << std::endl;
+    return kFailed;
+}
+
+// Qt's own notes (a missing runtime directory and the like) are no business of a command that
+// prints nothing when it succeeds.
+void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::cerr << "hiyomicho: " << message.toStdString() << std::endl;
+    }
+}
+
+std::string DiaryFolder() {
+    const std::string program = CWinApp::ProgramPath();
+    return program.substr(0, program.find_last_of('/'));
+}
+
+// True when `file` is a day file of the diary: writing it would change the diary.
+bool IsDayFileOfDiary(const std::string& file, const std::string& diary) {
+    std::error_code ec;
+    const std::filesystem::path target =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    if (ec || !DayKeyNumberOfFileName(target.filename().string())) {
+        return false;
+    }
+    return std::filesystem::equivalent(target.parent_path(), diary, ec);
+}
+
+int Export(const ExportRequest& request, int argc, char** argv) {
+    const auto format = DiaryExport::FormatOfFileName(request.file);
+    if (!format) {
+        return Fail("書き出す形式が分かりません (拡張子は .pdf, .html, .txt のいずれか): " + request.file);
+    }
+    std::optional<CivilDate> from;
+    std::optional<CivilDate> to;
+    for (const auto& [given, date, option] :
+         {std::tuple{&request.from, &from, "--from"}, {&request.to, &to, "--to"}}) {
+        if (*given) {
+            *date = ParseDate(**given);
+            if (!*date) {
+                return Fail(std::string("日付が正しくありません (YYYY-MM-DD の実在する日): ") + option + " " +
+                            **given);
+            }
+        }
+    }
+    const CivilDate last = to ? *to : CivilDate{std::max(CurrentYear(), from ? from->year : 0), 12, 31};
+    const CivilDate first = from ? *from : CivilDate{std::max(1, last.year - 99), 1, 1};
+    if (last < first) {
+        return Fail("開始日が終了日より後です: " + request.from.value_or("") + " > " +
+                    request.to.value_or(""));
+    }
+    const std::string diary = DiaryFolder();
+    if (IsDayFileOfDiary(request.file, diary)) {
+        return Fail("日のファイルには書き出せません: " + request.file);
+    }
+    if (!DiaryExport::MayWrite(request.file)) {
+        return Fail("ファイルに書き込めません: " + request.file);
+    }
+
+    std::vector<RangeDay> days;
+    try {
+        days = DaysInRange(diary, first, last);
+    } catch (const UnreadableDayFile& e) {
+        return Fail("日のファイルを読めません: " + e.Name());
+    }
+
+    DiaryExport::Result result = DiaryExport::Result::Failed;
+    if (*format == DiaryExport::Format::Pdf) {
+        // Fonts and pages need Qt Gui, and no display: the off-screen platform, whatever the
+        // environment asks for.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qInstallMessageHandler(QuietQt);
+        QGuiApplication app(argc, argv);
+        result = DiaryExport::Write(request.file, *format, days, {});
+    } else {
+        result = DiaryExport::Write(request.file, *format, days, {});
+    }
+    if (result != DiaryExport::Result::Written) {
+        return Fail("ファイルに書き込めません: " + request.file);
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<ExportRequest> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    bool own = false;
+    for (const std::string& arg : args) {
+        own = own || IsOwnOption(arg);
+    }
+    if (!own) {
+        return std::nullopt;
+    }
+    ExportRequest request;
+    bool hasFile = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            request.help = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        std::string* value = nullptr;
+        std::optional<std::string> date;
+        if (name == "--export") {
+            if (hasFile) {
+                error = "オプションが二度指定されています: --export";
+                return request;
+            }
+            hasFile = true;
+            value = &request.file;
+        } else if (name == "--from" || name == "--to") {
+            std::optional<std::string>& slot = name == "--from" ? request.from : request.to;
+            if (slot) {
+                error = "オプションが二度指定されています: " + name;
+                return request;
+            }
+            slot.emplace();
+            value = &*slot;
+        } else {
+            error = "知らないオプションです: " + arg;
+            return request;
+        }
+        if (equals != std::string::npos) {
+            *value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            *value = args[++i];
+        } else {
+            error = "値がありません: " + name;
+            return request;
+        }
+        if (value->empty()) {
+            error = "値が空です: " + name;
+            return request;
+        }
+    }
+    if (!request.help && !hasFile) {
+        error = "--export で書き出すファイルを指定してください";
+    }
+    return request;
+}
+
+std::optional<int> RunCommandLine(int argc, char** argv) {
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    std::string error;
+    const std::optional<ExportRequest> request = ParseCommandLine(args, error);
+    if (!request) {
+        return std::nullopt;
+    }
+    if (!error.empty()) {
+        return Fail(error);
+    }
+    if (request->help) {
+        std::cout << kHelp;
+        return std::cout.flush() ? 0 : kFailed;
+    }
+    return Export(*request, argc, argv);
+}

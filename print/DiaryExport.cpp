@@ -1,0 +1,167 @@
+#include "DiaryExport.h"
+
+#include "AtomicFile.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cctype>
+
+namespace DiaryExport {
+
+namespace {
+
+void AppendUtf8(std::string& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+// A day's text with LF for every line break, and U+FFFD, the standard mark, for each kept byte.
+QString PlainLines(const std::string& bytes) {
+    QString text = DiaryLayout::DayText(bytes, QChar(QChar::ReplacementCharacter));
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            c = u'\n';
+        }
+    }
+    return text;
+}
+
+QString RangeTitle(const std::vector<RangeDay>& days) {
+    if (days.empty()) {
+        return QStringLiteral("ひよみ帳");
+    }
+    const CivilDate first = std::min(days.front().date, days.back().date);
+    const CivilDate last = std::max(days.front().date, days.back().date);
+    return QStringLiteral("ひよみ帳 %1〜%2")
+        .arg(DiaryLayout::DayHeading(first), DiaryLayout::DayHeading(last));
+}
+
+} // namespace
+
+std::optional<Format> FormatOfFileName(std::string_view fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::size_t dot = base.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        return std::nullopt;
+    }
+    std::string extension(base.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == "pdf") {
+        return Format::Pdf;
+    }
+    if (extension == "html" || extension == "htm") {
+        return Format::Html;
+    }
+    if (extension == "txt") {
+        return Format::Text;
+    }
+    return std::nullopt;
+}
+
+std::string Text(const std::vector<RangeDay>& days) {
+    std::string out;
+    out.reserve(days.size() * 64);
+    for (const RangeDay& day : days) {
+        if (!out.empty()) {
+            out += '\n';
+        }
+        AppendUtf8(out, DiaryLayout::DayHeading(day.date));
+        out += '\n';
+        const QString text = PlainLines(day.bytes);
+        AppendUtf8(out, text);
+        if (!text.isEmpty() && !text.endsWith(u'\n')) {
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+std::string Html(const std::vector<RangeDay>& days, const DiaryLayout::Options& options) {
+    std::string out;
+    out += "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+    AppendUtf8(out, RangeTitle(days).toHtmlEscaped());
+    out += "</title>\n<style>\n";
+    AppendUtf8(out, QStringLiteral("body { font-family: \"%1\", \"%2\", sans-serif; }\n")
+                        .arg(DiaryLayout::BodyFontFamily(), DiaryLayout::SubstituteFontFamily()));
+    out += "h2 { font-size: 1.2em; margin: 1.2em 0 0.3em; }\n"
+           ".day { white-space: pre-wrap; }\n"
+           ".kept { background: #ffb0b0; color: #900000; }\n";
+    if (options.dayPerPage) {
+        out += "h2:not(:first-of-type) { break-before: page; }\n";
+    }
+    out += "</style>\n</head>\n<body>\n";
+    const QString kept = QStringLiteral("<span class=\"kept\">\uFFFD</span>");
+    for (const RangeDay& day : days) {
+        out += "<h2>";
+        AppendUtf8(out, DiaryLayout::DayHeading(day.date));
+        out += "</h2>\n<div class=\"day\">";
+        QString text = PlainLines(day.bytes).toHtmlEscaped();
+        text.replace(QChar(QChar::ReplacementCharacter), kept);
+        AppendUtf8(out, text);
+        out += "</div>\n";
+    }
+    out += "</body>\n</html>\n";
+    return out;
+}
+
+std::string Pdf(const std::vector<RangeDay>& days, const DiaryLayout::Options& options,
+                const DiaryLayout::Progress& progress) {
+    // The layout is a small share of the work, the pages the rest.
+    const auto layoutProgress = [&](int done, int total) { return !progress || progress(done, total * 5); };
+    const std::unique_ptr<QTextDocument> document = DiaryLayout::LayOut(days, options, layoutProgress);
+    if (!document) {
+        return {};
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(RangeTitle(days));
+        writer.setCreator(QStringLiteral("ひよみ帳"));
+        writer.setPageSize(DiaryLayout::PageSizeOf(options.paper));
+        writer.setPageMargins(DiaryLayout::PageMarginsMillimetres(), QPageLayout::Millimeter);
+        const auto pageProgress = [&](int done, int total) {
+            return !progress || progress(total + done * 4, total * 5);
+        };
+        if (!DiaryLayout::PaintPages(*document, writer, pageProgress)) {
+            return {};
+        }
+    }
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+Result Write(const std::string& path, Format format, const std::vector<RangeDay>& days,
+             const DiaryLayout::Options& options, const DiaryLayout::Progress& progress) {
+    std::string bytes;
+    switch (format) {
+    case Format::Pdf:
+        bytes = Pdf(days, options, progress);
+        if (bytes.empty()) {
+            return Result::Stopped;
+        }
+        break;
+    case Format::Html:
+        bytes = Html(days, options);
+        break;
+    case Format::Text:
+        bytes = Text(days);
+        break;
+    }
+    if (progress && !progress(1, 1)) {
+        return Result::Stopped;
+    }
+    return ReplaceFileAtomically(path, bytes) ? Result::Written : Result::Failed;
+}
+
+bool MayWrite(const std::string& path) {
+    std::string target;
+    return MayReplaceFile(path, target);
+}
+
+} // namespace DiaryExport

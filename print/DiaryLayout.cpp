@@ -1,0 +1,215 @@
+#include "DiaryLayout.h"
+
+#include "TextCodec.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDate>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+namespace DiaryLayout {
+
+namespace {
+
+constexpr qreal kBodyPointSize = 10.5;
+constexpr qreal kHeadingPointSize = 13;
+// Progress is told every so many days or pages: often enough for a bar, rarely enough to cost nothing.
+constexpr int kStepsPerReport = 32;
+// 96 dots per inch.
+constexpr int kLayoutDotsPerMeter = 3780;
+
+// Qt's substitution, registered once, before the first font of that face is made.
+void EnsureSubstitution() {
+    static const bool registered = [] {
+        QFont::insertSubstitution(BodyFontFamily(), SubstituteFontFamily());
+        return true;
+    }();
+    (void)registered;
+}
+
+bool Report(const Progress& progress, int done, int total) {
+    return !progress || progress(done, total);
+}
+
+} // namespace
+
+QString DayHeading(CivilDate date) {
+    static const char16_t* const kWeekdays[] = {u"月", u"火", u"水", u"木", u"金", u"土", u"日"};
+    const QDate day(date.year, date.month, date.day);
+    return QStringLiteral("%1年%2月%3日(%4)")
+        .arg(date.year)
+        .arg(date.month)
+        .arg(date.day)
+        .arg(QString::fromUtf16(kWeekdays[day.dayOfWeek() - 1]));
+}
+
+QString DayText(const std::string& bytes, QChar keptByte) {
+    const std::u16string decoded = TextCodec::Decode(bytes);
+    QString text = QString::fromUtf16(decoded.data(), static_cast<qsizetype>(decoded.size()));
+    for (QChar& c : text) {
+        if (TextCodec::IsKeptByteCharacter(c.unicode())) {
+            c = keptByte;
+        }
+    }
+    return text;
+}
+
+QString BodyFontFamily() {
+    return QStringLiteral("ＭＳ Ｐゴシック");
+}
+
+QString SubstituteFontFamily() {
+    return QStringLiteral("IPAPGothic");
+}
+
+QFont BodyFont() {
+    EnsureSubstitution();
+    QFont font(BodyFontFamily());
+    font.setPointSizeF(kBodyPointSize);
+    return font;
+}
+
+QFont HeadingFont() {
+    QFont font = BodyFont();
+    font.setPointSizeF(kHeadingPointSize);
+    font.setBold(true);
+    return font;
+}
+
+QPageSize PageSizeOf(Paper paper) {
+    return paper == Paper::JisB5 ? QPageSize(QPageSize::JisB5) : QPageSize(QPageSize::A4);
+}
+
+QMarginsF PageMarginsMillimetres() {
+    return {20, 20, 20, 15};
+}
+
+std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const Options& options,
+                                      const Progress& progress) {
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(BodyFont());
+    document->setDocumentMargin(0);
+
+    QTextCharFormat headingChars;
+    headingChars.setFont(HeadingFont());
+    QTextCharFormat bodyChars;
+    bodyChars.setFont(BodyFont());
+    // The text box shows a byte that is no character as a coloured cell; so does the page.
+    QTextCharFormat keptChars = bodyChars;
+    keptChars.setBackground(QColor(0xFF, 0xB0, 0xB0));
+    keptChars.setForeground(QColor(0x90, 0x00, 0x00));
+
+    QTextBlockFormat headingBlock;
+    headingBlock.setHeadingLevel(2);
+    headingBlock.setTopMargin(QFontMetricsF(HeadingFont()).height());
+    headingBlock.setBottomMargin(QFontMetricsF(BodyFont()).height() / 3);
+    QTextBlockFormat firstHeadingBlock = headingBlock;
+    firstHeadingBlock.setTopMargin(0);
+    if (options.dayPerPage) {
+        headingBlock.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    }
+    const QTextBlockFormat bodyBlock;
+
+    // 〓 is the Japanese printer's mark for a character that cannot be set; the face has it.
+    const QChar keptMark(0x3013);
+    QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
+    const int total = static_cast<int>(days.size());
+    for (int i = 0; i < total; ++i) {
+        if (i % kStepsPerReport == 0 && !Report(progress, i, total)) {
+            return nullptr;
+        }
+        const RangeDay& day = days[static_cast<std::size_t>(i)];
+        if (i == 0) {
+            cursor.setBlockFormat(firstHeadingBlock);
+            cursor.setBlockCharFormat(headingChars);
+        } else {
+            cursor.insertBlock(headingBlock, headingChars);
+        }
+        cursor.insertText(DayHeading(day.date), headingChars);
+        cursor.insertBlock(bodyBlock, bodyChars);
+        const std::u16string decoded = TextCodec::Decode(day.bytes);
+        std::size_t start = 0;
+        for (std::size_t j = 0; j <= decoded.size(); ++j) {
+            if (j < decoded.size() && !TextCodec::IsKeptByteCharacter(decoded[j])) {
+                continue;
+            }
+            if (j > start) {
+                cursor.insertText(
+                    QString::fromUtf16(decoded.data() + start, static_cast<qsizetype>(j - start)), bodyChars);
+            }
+            if (j < decoded.size()) {
+                cursor.insertText(QString(keptMark), keptChars);
+            }
+            start = j + 1;
+        }
+    }
+    cursor.endEditBlock();
+    return Report(progress, total, total) ? std::move(document) : nullptr;
+}
+
+bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progress& progress) {
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        return false;
+    }
+    // Laid out at a screen's resolution and scaled onto the device: the layout counts in 26.6
+    // fixed point, and a few thousand pages at a printer's 1200 dpi overflow it (ten years of a
+    // diary came out as one empty page).
+    QImage layoutDevice(1, 1, QImage::Format_Mono);
+    layoutDevice.setDotsPerMeterX(kLayoutDotsPerMeter);
+    layoutDevice.setDotsPerMeterY(kLayoutDotsPerMeter);
+    document.documentLayout()->setPaintDevice(&layoutDevice);
+    const qreal scaleX = device.logicalDpiX() / qreal(layoutDevice.logicalDpiX());
+    const qreal scaleY = device.logicalDpiY() / qreal(layoutDevice.logicalDpiY());
+    // A line moved onto the next page starts this far below its top: with none, the tops of its
+    // glyphs reach over the page boundary and would show at the foot of the previous page.
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(0);
+    frame.setTopMargin(QFontMetricsF(BodyFont(), &layoutDevice).height() / 4);
+    document.rootFrame()->setFrameFormat(frame);
+    const QRectF area(QPointF(0, 0), QSizeF(device.width(), device.height()));
+    QFont footFont = BodyFont();
+    footFont.setPointSizeF(9);
+    const QFontMetricsF foot(footFont, &device);
+    const qreal footHeight = foot.height() * 2;
+    document.setPageSize(QSizeF(area.width() / scaleX, (area.height() - footHeight) / scaleY));
+    const int pages = document.pageCount();
+    const qreal pageHeight = document.pageSize().height();
+
+    for (int page = 0; page < pages; ++page) {
+        if (page % kStepsPerReport == 0 && !Report(progress, page, pages)) {
+            painter.end();
+            return false;
+        }
+        if (page > 0 && !device.newPage()) {
+            return false;
+        }
+        painter.save();
+        painter.scale(scaleX, scaleY);
+        const QRectF view(0, page * pageHeight, document.pageSize().width(), pageHeight);
+        painter.translate(0, -view.top());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        painter.setClipRect(view);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+
+        painter.setFont(footFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(0, area.height() - foot.height(), area.width(), foot.height()),
+                         Qt::AlignHCenter | Qt::AlignBottom,
+                         QStringLiteral("%1 / %2").arg(page + 1).arg(pages));
+    }
+    const bool stopped = !Report(progress, pages, pages);
+    return painter.end() && !stopped;
+}
+
+} // namespace DiaryLayout

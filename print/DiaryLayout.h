@@ -1,0 +1,59 @@
+#pragma once
+// One layout of a range of days, for the print preview, printing and every export: each day under
+// a dated heading ("2011年9月5日(月)"), its text with its line breaks, bytes that are no character
+// shown visibly, optionally one day per page, on A4 or Japanese B5 with the page numbers at the
+// foot. Qt Gui only (no widgets): exporting needs no display.
+#include "DayRange.h"
+
+#include <QFont>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPagedPaintDevice;
+class QTextDocument;
+
+namespace DiaryLayout {
+
+enum class Paper { A4, JisB5 };
+
+struct Options {
+    Paper paper = Paper::A4;
+    bool dayPerPage = false;
+};
+
+// Told how far the work is (`done` of `total` steps); answers false to stop it.
+using Progress = std::function<bool(int done, int total)>;
+
+// "2011年9月5日(月)".
+QString DayHeading(CivilDate date);
+
+// A day's text as the reader sees it: line breaks as U+2029 (between paragraphs) and U+2028
+// (within one), each kept byte as `keptByte`.
+QString DayText(const std::string& bytes, QChar keptByte);
+
+// The text box's face ("ＭＳ Ｐゴシック", which stands for IPAPGothic here) at the printed size.
+QFont BodyFont();
+QFont HeadingFont();
+// The face's name as the program knows it, and the face that stands in for it here.
+QString BodyFontFamily();
+QString SubstituteFontFamily();
+
+// JIS B5 is 182 × 257 mm; Qt's B5 is the ISO size (176 × 250 mm).
+QPageSize PageSizeOf(Paper paper);
+// The margins of every page, in millimetres.
+QMarginsF PageMarginsMillimetres();
+
+// The range laid out as one document; null when stopped.
+std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const Options& options,
+                                      const Progress& progress = {});
+
+// Paints the document's pages on `device` (a printer or a PDF writer, page size and margins already
+// set), "n / N" at the foot of each. False when stopped or when the device could not be painted on.
+bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progress& progress = {});
+
+} // namespace DiaryLayout

@@ -1,0 +1,48 @@
+#pragma once
+// The days of a range of dates that have a day file, with their bytes, for printing and export.
+// A key names its day in every century, as the calendar shows it; in a range longer than a
+// century a day file still comes once, at the latest of its dates in the range.
+#include "DayKeyDate.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct RangeDay {
+    CivilDate date;
+    int keyNumber = 0; // yymmdd
+    std::string bytes; // exactly as in the day file (or the text box, for the edited day)
+};
+
+// The day being edited in the window: its text stands for its day file's, saved or not.
+struct EditedRangeDay {
+    int keyNumber = 0;
+    std::string bytes;
+};
+
+// A day file that is there but cannot be read (no permission, a directory of that name): a range
+// that silently left it out would be an incomplete copy of the diary.
+class UnreadableDayFile : public std::runtime_error {
+public:
+    explicit UnreadableDayFile(const std::string& name) : std::runtime_error(name), m_name(name) {}
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+enum class RangeOrder { OldestFirst, NewestFirst };
+
+// The days from `first` to `last` (both included) that have a day file in `directory`, in
+// `order`. The edited day counts with its text when it is not empty or its day file exists.
+// Files are read without a lock, as a snapshot (a save replaces a day file whole). Raises
+// UnreadableDayFile for the first day file of the range that cannot be read.
+std::vector<RangeDay> DaysInRange(const std::string& directory, CivilDate first, CivilDate last,
+                                  RangeOrder order = RangeOrder::OldestFirst,
+                                  const std::optional<EditedRangeDay>& edited = std::nullopt);
+
+// The date after `date`.
+CivilDate NextDay(CivilDate date);
+// Whether the date exists in the Gregorian calendar (years 1 to 9999).
+bool IsValidDate(CivilDate date);

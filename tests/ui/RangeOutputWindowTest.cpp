@@ -1,0 +1,165 @@
+// The print and export windows over the diary window: opened from the window menu on the month
+// shown, the edited day's unsaved text in what they write, the preview's pages and paper, and a
+// stopped export that leaves no file.
+#include "RangeOutputWindow.h"
+#include "DesktopSession.h"
+#include "MonthCalendar.h"
+#include "OpenDiary.h"
+#include "resource.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+class RangeOutputWindowTest : public DiaryFolder {
+protected:
+    void SetUp() override {
+        DiaryFolder::SetUp();
+        folder.write("110901.txt", "\x8f\x89\x93\xfa"); // 初日
+        folder.write("110905.txt", "saved");
+        folder.write("111001.txt", "october");
+        RangeOutputWindow::SetSaveDialogHook(
+            [this](QWidget*, const QString& suggested, const QString& filter) {
+                asked.push_back(suggested + " | " + filter);
+                return answer;
+            });
+    }
+    void TearDown() override {
+        RangeOutputWindow::SetSaveDialogHook({});
+        DiaryFolder::TearDown();
+    }
+
+    // Every day file as it is, to compare before and after.
+    std::vector<std::pair<std::string, std::string>> Files() const {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const std::string& name : folder.entries())
+            files.emplace_back(name, folder.read(name));
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    std::vector<QString> asked;
+    QString answer;
+    TempDir out;
+};
+
+TEST_F(RangeOutputWindowTest, MenuOpensBothOnTheShownMonthAndExportTakesTheUnsavedText) {
+    OpenDiary diary;
+    answer = QString::fromStdString(out.file("september.txt"));
+    const auto before = Files();
+    RangeOutputWindow* print = nullptr;
+    RangeOutputWindow* exporter = nullptr;
+    RangeOutputWindow* again = nullptr;
+    std::vector<std::pair<std::string, std::string>> afterExport;
+    RunModal(diary, [&] {
+        Type(diary, QStringLiteral(" typed"));
+        diary.SendMessage(Message::SysCommand(IDM_PRINT));
+        diary.SendMessage(Message::SysCommand(IDM_EXPORT));
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* window = dynamic_cast<RangeOutputWindow*>(w);
+            if (window != nullptr && window->isVisible())
+                (window->windowTitle() == QStringLiteral("印刷") ? print : exporter) = window;
+        }
+        ASSERT_NE(print, nullptr);
+        ASSERT_NE(exporter, nullptr);
+        EXPECT_EQ(print->parentWidget(), diary.GetSafeHwnd());
+        EXPECT_EQ(print->fromField()->date(), QDate(2011, 9, 1));
+        EXPECT_EQ(print->toField()->date(), QDate(2011, 9, 30));
+        EXPECT_EQ(exporter->fromField()->date(), QDate(2011, 9, 1));
+        EXPECT_EQ(exporter->toField()->date(), QDate(2011, 9, 30));
+        exporter->formatField()->setCurrentIndex(2); // text
+        exporter->runButton()->click();
+        afterExport = Files();
+        diary.SendMessage(Message::SysCommand(IDM_EXPORT));
+        again = diary.OpenExport();
+    });
+    EXPECT_EQ(again, exporter);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("hiyomicho-20110901-20110930.txt | テキスト (*.txt)")))
+        << asked[0].toStdString();
+    EXPECT_EQ(out.read("september.txt"), "2011年9月1日(木)\n初日\n\n2011年9月5日(月)\nsaved typed\n");
+    // The export wrote nothing into the diary folder (the text box's text is not saved by it).
+    EXPECT_EQ(afterExport, before);
+}
+
+TEST_F(RangeOutputWindowTest, PreviewPagesFollowTheOptions) {
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2011, 9, 5)});
+    window.Present();
+    const auto pages = [&] {
+        window.preview()->updatePreview();
+        return window.preview()->pageCount();
+    };
+    EXPECT_EQ(pages(), 1);
+    window.dayPerPageField()->setChecked(true);
+    EXPECT_EQ(pages(), 2);
+    window.toField()->setDate(QDate(2011, 10, 31));
+    EXPECT_EQ(pages(), 3);
+    EXPECT_EQ(window.summaryText(), QStringLiteral("3日分"));
+    window.paperField()->setCurrentIndex(1);
+    EXPECT_EQ(pages(), 3);
+    EXPECT_EQ(window.printer()->pageLayout().pageSize().id(), QPageSize::JisB5);
+    window.fromField()->setDate(QDate(2011, 11, 1));
+    EXPECT_FALSE(window.runButton()->isEnabled());
+    EXPECT_EQ(window.summaryText(), QStringLiteral("開始日が終了日より後です"));
+}
+
+TEST_F(RangeOutputWindowTest, StoppedExportLeavesNoFileAndFailuresAreShown) {
+    // Enough days for the work to report its progress many times.
+    for (int day = 1; day <= 28; ++day)
+        for (int month = 1; month <= 12; ++month)
+            folder.write(QStringLiteral("11%1%2.txt")
+                             .arg(month, 2, 10, QChar('0'))
+                             .arg(day, 2, 10, QChar('0'))
+                             .toStdString(),
+                         std::string(600, 'a'));
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Export,
+                             {folder.path(), {}, QDate(2011, 9, 5)});
+    window.Present();
+    window.fromField()->setDate(QDate(2011, 1, 1));
+    window.toField()->setDate(QDate(2011, 12, 31));
+    window.setProgressDelay(std::chrono::milliseconds(0));
+    answer = QString::fromStdString(out.file("year.pdf"));
+    bool sawProgress = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (window.cancelButton()->isVisible()) {
+            sawProgress = window.progressBar()->isVisible();
+            window.cancelButton()->click();
+        }
+    });
+    stopper.start(0);
+    window.runButton()->click();
+    stopper.stop();
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(out.entries().empty());
+    EXPECT_FALSE(window.cancelButton()->isVisible());
+    EXPECT_TRUE(window.runButton()->isEnabled());
+
+    // Not stopped, with the progress shown and the window kept painted all along: every day is there.
+    answer = QString::fromStdString(out.file("year.pdf"));
+    window.runButton()->click();
+    ASSERT_EQ(out.entries(), std::vector<std::string>{"year.pdf"});
+    const std::string text = Capture("pdftotext -enc UTF-8 " + out.file("year.pdf") + " -");
+    EXPECT_NE(text.find("2011年1月1日(土)"), std::string::npos);
+    EXPECT_NE(text.find("2011年12月28日(水)"), std::string::npos);
+    std::filesystem::remove(out.file("year.pdf"));
+
+    answer = QString::fromStdString(out.file("missing/year.pdf"));
+    window.runButton()->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("ファイルに書き込めません: "))) << boxes[0].toStdString();
+
+    answer.clear(); // the save dialog cancelled
+    window.runButton()->click();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(out.entries().empty());
+}
+
+} // namespace
