@@ -96,6 +96,15 @@ protected:
         Capture("xdotool windowactivate --sync " + window + " key --clearmodifiers " + key);
     }
 
+    // Types `text` at the end of the text box of `window`, brought to the top first: two programs'
+    // windows may lie exactly over each other.
+    static void TypeAtEnd(const std::string& window, const std::string& text) {
+        Capture("xdotool windowactivate --sync " + window);
+        Capture("xdotool mousemove --window " + window + " 400 200 click 1");
+        Press(window, "ctrl+End");
+        Capture("xdotool type --clearmodifiers --delay 30 '" + text + "'");
+    }
+
     // Presses `key` on `window` until `done` holds: on a loaded machine a key sent while the window
     // manager is still activating the window can be lost. False when it never held.
     template <class Done>

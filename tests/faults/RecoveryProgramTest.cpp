@@ -36,13 +36,6 @@ protected:
         return found;
     }
 
-    // Types `text` at the end of the text box of `window`.
-    static void TypeAtEnd(const std::string& window, const std::string& text) {
-        Capture("xdotool mousemove --window " + window + " 400 200 click 1");
-        Press(window, "ctrl+End");
-        Capture("xdotool type --clearmodifiers --delay 30 '" + text + "'");
-    }
-
     // Presses `keys` on the box `box` (titled `title`) until it has gone.
     static bool Answer(const std::string& box, const std::string& title, const std::string& keys) {
         return PressUntil(
