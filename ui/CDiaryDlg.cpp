@@ -355,7 +355,9 @@ void CDiaryDlg::FollowOutsideChange() {
     } catch (const CFileException&) {
         return; // not readable now: the next load or save says why
     }
-    if (now == m_dayFileBytes || Edited(m_editBody.GetText())) {
+    // The length first: it is known without encoding the whole text.
+    const std::size_t shownLength = m_dayFileBytes ? m_dayFileBytes->size() : 0;
+    if (now == m_dayFileBytes || m_editBody.GetTextLength() != shownLength || Edited(m_editBody.GetText())) {
         return; // edits are never interrupted: the next write keeps the other text in a copy
     }
     // As a pick of the same day shows it, with the caret kept where it can be.
