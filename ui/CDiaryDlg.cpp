@@ -16,6 +16,7 @@
 #include "ProfileFile.h"
 #include "RecoveryKeeper.h"
 #include "RecoveryOffer.h"
+#include "RecoveryPlace.h"
 #include "ResourceLoader.h"
 #include "SearchWindow.h"
 #include "SystemMetrics.h"
@@ -137,7 +138,7 @@ bool CDiaryDlg::OnInitDialog() {
     m_calendar.SetDayStateProvider(&WrittenDaysBetween);
 
     if (BodyEdit* body = m_editBody.Edit()) {
-        m_recovery = std::make_unique<RecoveryKeeper>(WorkingDirectory(), *body);
+        m_recovery = std::make_unique<RecoveryKeeper>(RecoveryPlace::Make(WorkingDirectory()), *body);
     }
     // Before the first load, so that nothing written from then on goes unseen.
     m_folderWatch =
@@ -160,7 +161,7 @@ bool CDiaryDlg::OnInitDialog() {
         m_dayFileBytes = exists ? std::optional<std::string>(text) : std::nullopt;
         if (m_recovery) {
             m_recovery->SetSaved(m_strDayKey, std::move(text));
-            m_recovery->Adopt(m_recovered->left);
+            m_recovery->Adopt(m_recovered->left, m_recovered->directory, m_recovered->bytes);
         }
         m_recovered.reset();
     } else {

@@ -31,8 +31,12 @@ protected:
         std::vector<std::string> env = ProgramEnvironment();
         env.push_back(std::string("QT_PLUGIN_PATH=") + HIYOMICHO_TEST_QT_PLUGINS);
         env.push_back("QT_QPA_GENERIC_PLUGINS=hiyomichoboxrecorder:" + m_boxLog.file("boxes.log"));
+        env.push_back("XDG_STATE_HOME=" + m_stateHome.path());
         return env;
     }
+
+    // Where the programs of this test keep their recovery files (RecoveryPlace), the test's own.
+    TempDir m_stateHome;
 
     // The log's lines of one kind ("box" or "window") without the kind, once there are `count`.
     std::vector<std::string> Logged(const std::string& kind, std::size_t count,
