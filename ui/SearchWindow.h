@@ -3,11 +3,12 @@
 // the match in bold), their number above and the number of day files that could not be read
 // below. Owned by the diary window and modeless: the diary stays usable while it is open. The
 // list follows every keystroke; Enter or a double-click picks the day through the diary's own
-// pick and selects the match in its text box; Escape closes the window, which keeps what it has
-// read for the next time.
+// pick and selects the match in its text box, or opens a copy of a day read-only, to copy from; Escape closes
+// the window, which keeps what it has read for the next time.
 #include "DaySearch.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -38,8 +39,11 @@ public:
     // Shows the window (or brings the open one forward) with the query selected, searching again.
     void Present();
     // Picks the current result's day in the diary; false when there is none or the pick did not
-    // end on that day.
+    // end on that day. A copy's row opens the copy in a read-only window instead (false when it
+    // cannot be read).
     bool PickCurrent();
+    // The read-only window of the copy last opened, while it is open.
+    QPlainTextEdit* copyViewer() const { return m_copyViewer; }
 
     QLineEdit* queryField() const { return m_query; }
     QListView* resultList() const { return m_list; }
@@ -53,6 +57,7 @@ protected:
 private:
     void RunSearch();
     void SelectMatchInTextBox();
+    bool ShowCopy(const QString& copyName);
     void PlaceBesideOwner();
     void WarmUpListFonts();
     bool HandleKey(QKeyEvent* key, bool fromQuery);
@@ -66,4 +71,5 @@ private:
     QLabel* m_count = nullptr;
     QLabel* m_skipped = nullptr;
     bool m_placed = false;
+    QPointer<QPlainTextEdit> m_copyViewer;
 };
