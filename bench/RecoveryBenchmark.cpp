@@ -58,7 +58,7 @@ Figures Measure(std::size_t size) {
     body.show();
     body.setBytes(text);
     body.setFocus();
-    RecoveryKeeper keeper(folder.path(), body);
+    RecoveryKeeper keeper(folder.path(), body); // the folder stands for the recovery place
     keeper.SetSaved("300615", text);
     bench::Pump(50);
     f.keyWith = bench::MedianKeyPress(body, kRounds);

@@ -1,12 +1,15 @@
 #include "DayFileStore.h"
 
+#include "DayCopy.h"
 #include "FileException.h"
 #include "LargeBuffer.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -190,6 +193,72 @@ private:
     bool m_committed = false;
 };
 
+// All bytes from `fd` to its end.
+std::string ReadAll(int fd, std::size_t sizeHint, const std::string& path) {
+    std::string bytes;
+    ResizeForOverwrite(bytes, sizeHint + 1); // +1: the end shows at once
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno, path);
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+// The bytes of a regular file, read without a lock; none when there is no such entry.
+std::optional<std::string> ReadSnapshot(const std::string& path, const std::string& fileName) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.Valid()) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        Fail(errno, fileName);
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        Fail(errno, fileName);
+    if (S_ISDIR(st.st_mode))
+        Denied(fileName, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        Denied(fileName, EACCES);
+    return ReadAll(fd.Get(), static_cast<std::size_t>(st.st_size), path);
+}
+
+std::string StemOf(const std::string& name) {
+    return EndsWithTxt(name) ? name.substr(0, name.size() - 4) : name;
+}
+
+// Writes `bytes` to a new copy of the day named `stem` in `directory`, never over an existing file;
+// its name.
+std::string WriteCopy(const std::string& directory, const std::string& stem, const std::string& bytes) {
+    const std::time_t now = std::time(nullptr);
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = DayCopy::OutsideName(stem, now, attempt);
+        const std::string path = directory + "/" + name;
+        FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        if (!fd.Valid()) {
+            if (errno == EEXIST && attempt < 1000)
+                continue;
+            Fail(errno, name);
+        }
+        TemporaryFileGuard guard(path);
+        WriteAll(fd.Get(), bytes, path);
+        if (::fsync(fd.Get()) != 0 || fd.Close() != 0)
+            Fail(errno, path);
+        guard.Commit();
+        return name;
+    }
+}
+
 } // namespace
 
 DayFileStore::DayFileStore(std::string directory) : m_directory(std::move(directory)) {}
@@ -214,30 +283,87 @@ std::string DayFileStore::Load(const std::string& name) const {
 
     // The whole file, zero bytes included. Reading line pieces and cutting each at its first zero
     // byte would drop text, and the save at every close would then write the loss back to disk.
-    std::string bytes;
-    ResizeForOverwrite(bytes, static_cast<std::size_t>(st.st_size) + 1); // +1: the end shows at once
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno, path);
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
+    std::string bytes = ReadAll(fd.Get(), static_cast<std::size_t>(st.st_size), path);
     if (fd.Close() != 0)
         Fail(errno, path);
     return bytes;
 }
 
-void DayFileStore::Save(const std::string& name, const std::string& bytes) const {
-    const std::string path = FullPath(name);
+namespace {
+
+// Moves the file at `from` to a new copy name of the day `stem` in its own directory, never over
+// another file; the copy's name.
+std::string MoveToCopy(const std::string& from, const std::string& directory, const std::string& stem,
+                       const std::string& path) {
+    const std::time_t now = std::time(nullptr);
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = DayCopy::OutsideName(stem, now, attempt);
+        const std::string to = directory + "/" + name;
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return name;
+        if (errno == EEXIST && attempt < 1000)
+            continue;
+        if (errno == EINVAL || errno == ENOSYS) { // a file system that cannot refuse to replace
+            if (::link(from.c_str(), to.c_str()) == 0) {
+                ::unlink(from.c_str());
+                return name;
+            }
+            if (errno == EEXIST && attempt < 1000)
+                continue;
+        }
+        Fail(errno, path);
+    }
+}
+
+// The save's rename when others may change the day file meanwhile: the new file and the old are
+// exchanged, so the file the rename takes away can be looked at; one that is not the file read
+// before (`before`) holds a change made during the save, and is kept as a copy instead of removed.
+void ExchangeIntoPlace(const std::string& temporaryPath, const std::string& target,
+                       const std::string& directory, const std::string& stem,
+                       const std::optional<std::string>& before, const std::string& bytes,
+                       const std::string& path, std::vector<std::string>& kept) {
+    for (int attempt = 0;; ++attempt) {
+        if (::renameat2(AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            FileDescriptor taken(::open(temporaryPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+            bool known = false;
+            if (taken.Valid()) {
+                // Locked, so that another save's cleaning of temporary files leaves it alone.
+                (void)::flock(taken.Get(), LOCK_EX | LOCK_NB);
+                struct stat st {};
+                if (::fstat(taken.Get(), &st) == 0 && S_ISREG(st.st_mode)) {
+                    try {
+                        const std::string was =
+                            ReadAll(taken.Get(), static_cast<std::size_t>(st.st_size), path);
+                        known = (before && was == *before) || was == bytes;
+                    } catch (const CFileException&) {
+                    }
+                }
+            }
+            if (known)
+                ::unlink(temporaryPath.c_str());
+            else
+                kept.push_back(MoveToCopy(temporaryPath, directory, stem, path));
+            return;
+        }
+        if (errno == ENOENT) { // nothing to exchange with: the day file is not there (any more)
+            if (::renameat2(AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+                return;
+            if (errno == EEXIST && attempt < 100)
+                continue; // one has appeared meanwhile
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            Fail(errno, path);
+        // A file system without exchange: the plain rename, right after the last look.
+        if (::rename(temporaryPath.c_str(), target.c_str()) != 0)
+            Fail(errno, path);
+        return;
+    }
+}
+
+// A save; with `shown`, one that keeps what others wrote (DayFileStore::SaveOver).
+DayFileStore::GuardedSave SaveAt(const std::string& path, const std::string& name, const std::string& bytes,
+                                 const std::optional<std::string>* shown) {
+    DayFileStore::GuardedSave result;
 
     // A day file that is a symbolic link is replaced where the link points, so the link stays.
     std::string target = path;
@@ -267,6 +393,23 @@ void DayFileStore::Save(const std::string& name, const std::string& bytes) const
     const std::string::size_type slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string stem = StemOf(name);
+
+    std::optional<std::string> current;
+    if (shown) {
+        if (exists)
+            current = ReadAll(oldFile.Get(), static_cast<std::size_t>(st.st_size), target);
+        if (current && *current == bytes)
+            return result; // a rewrite would only make the file look newer to a sync tool
+        if (current != *shown) {
+            if (bytes == shown->value_or(std::string())) {
+                result.outsideWins = true;
+                return result;
+            }
+            if (current)
+                result.kept.push_back(WriteCopy(directory, stem, *current));
+        }
+    }
 
     RemoveStaleTemporaries(directory, base);
     auto [temporary, temporaryPath] = CreateTemporary(directory, base, name);
@@ -286,14 +429,71 @@ void DayFileStore::Save(const std::string& name, const std::string& bytes) const
     FileDescriptor keepsLock(::dup(temporary.Get()));
     if (temporary.Close() != 0)
         Fail(errno, path);
-    if (::rename(temporaryPath.c_str(), target.c_str()) != 0)
+    if (shown) {
+        ExchangeIntoPlace(temporaryPath, target, directory, stem, current, bytes, path, result.kept);
+    } else if (::rename(temporaryPath.c_str(), target.c_str()) != 0) {
         Fail(errno, path);
+    }
     guard.Commit();
+    result.written = true;
 
     // The rename is durable only once the directory is on disk too.
     FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Valid() && ::fsync(dir.Get()) != 0 && errno != EINVAL)
         Fail(errno, path);
+    return result;
+}
+
+} // namespace
+
+void DayFileStore::Save(const std::string& name, const std::string& bytes) const {
+    SaveAt(FullPath(name), name, bytes, nullptr);
+}
+
+DayFileStore::GuardedSave DayFileStore::SaveOver(const std::string& name, const std::string& bytes,
+                                                 const std::optional<std::string>& shown) const {
+    return SaveAt(FullPath(name), name, bytes, &shown);
+}
+
+std::optional<std::string> DayFileStore::Peek(const std::string& name) const {
+    return ReadSnapshot(FullPath(name), name);
+}
+
+std::string DayFileStore::RemoveKeeping(const std::string& name,
+                                        const std::optional<std::string>& shown) const {
+    const std::string path = FullPath(name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        Remove(name);
+        return std::string();
+    }
+    if (IsReadOnly(st))
+        Denied(name, EACCES);
+    FileDescriptor lock = OpenLocked(path, name, nullptr);
+    // Taken out of the way first, and looked at where it went, so that a change arriving during
+    // the removal is not lost either.
+    const std::string stem = StemOf(name);
+    auto [aside, asidePath] = CreateTemporary(m_directory.empty() ? "." : m_directory, name, name);
+    TemporaryFileGuard guard(asidePath);
+    if (::rename(path.c_str(), asidePath.c_str()) != 0)
+        Fail(errno, name);
+    guard.Commit();
+    FileDescriptor taken(::open(asidePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    bool known = false;
+    if (taken.Valid()) {
+        (void)::flock(taken.Get(), LOCK_EX | LOCK_NB);
+        if (::fstat(taken.Get(), &st) == 0 && S_ISREG(st.st_mode)) {
+            try {
+                known = shown && ReadAll(taken.Get(), static_cast<std::size_t>(st.st_size), path) == *shown;
+            } catch (const CFileException&) {
+            }
+        }
+    }
+    if (known) {
+        ::unlink(asidePath.c_str());
+        return std::string();
+    }
+    return MoveToCopy(asidePath, m_directory.empty() ? "." : m_directory, stem, path);
 }
 
 void DayFileStore::Remove(const std::string& name) const {

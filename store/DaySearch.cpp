@@ -16,35 +16,39 @@ DaySearch::Outcome DaySearch::Search(std::u16string_view query, int currentYear,
     m_edited = edited;
 
     const std::u16string folded = TextFolding::FoldQuery(query);
-    auto consider = [&](int keyNumber, const CivilDate& date, std::u16string_view text) {
+    auto consider = [&](int keyNumber, const CivilDate& date, std::u16string_view text,
+                        const std::string& copy) {
         if (folded.empty())
             return;
         const std::size_t at = TextFolding::Find(text, folded);
         if (at != std::u16string_view::npos)
-            outcome.days.push_back({date, keyNumber, at});
+            outcome.days.push_back({date, keyNumber, copy, at});
     };
     for (const DayTextCache::Day* day : m_cache.Days()) {
-        if (m_edited && day->keyNumber == m_edited->keyNumber)
+        if (m_edited && !day->copy && day->keyNumber == m_edited->keyNumber)
             continue;
         if (!day->readable) {
             ++outcome.unreadable;
             continue;
         }
         if (const auto date = DateOfDayKey(day->keyNumber, currentYear))
-            consider(day->keyNumber, *date, day->folded);
+            consider(day->keyNumber, *date, day->folded, day->copy ? day->fileName : std::string());
     }
     if (m_edited)
-        consider(m_edited->keyNumber, m_edited->date, m_editedFolded);
+        consider(m_edited->keyNumber, m_edited->date, m_editedFolded, std::string());
 
-    std::sort(outcome.days.begin(), outcome.days.end(),
-              [](const Found& a, const Found& b) { return a.date > b.date; });
+    std::sort(outcome.days.begin(), outcome.days.end(), [](const Found& a, const Found& b) {
+        if (a.date != b.date)
+            return a.date > b.date;
+        return a.copyName < b.copyName; // the day file (no name) first
+    });
     return outcome;
 }
 
-std::u16string DaySearch::TextOf(int keyNumber) const {
-    if (m_edited && m_edited->keyNumber == keyNumber)
+std::u16string DaySearch::TextOf(int keyNumber, const std::string& copyName) const {
+    if (copyName.empty() && m_edited && m_edited->keyNumber == keyNumber)
         return TextCodec::Decode(m_edited->bytes);
-    const DayTextCache::Day* day = m_cache.Find(keyNumber);
+    const DayTextCache::Day* day = copyName.empty() ? m_cache.Find(keyNumber) : m_cache.Find(copyName);
     return day != nullptr && day->readable ? TextCodec::Decode(day->bytes) : std::u16string();
 }
 

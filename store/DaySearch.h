@@ -1,7 +1,8 @@
 #pragma once
 // Finds the days whose text holds a query, as TextFolding compares them: every day file of the
-// directory (kept in a DayTextCache between searches), except the day being edited, whose text is
-// given instead. Newest day first, one result per day.
+// directory and the copies that belong to a day (kept in a DayTextCache between searches), except
+// the day being edited, whose text is given instead. Newest day first, one result per day and one
+// per copy.
 #include "DayKeyDate.h"
 #include "DayTextCache.h"
 
@@ -21,11 +22,12 @@ public:
     struct Found {
         CivilDate date;
         int keyNumber = 0;
+        std::string copyName;        // empty: the day file (or the edited text); else a copy of the day
         std::size_t foldedStart = 0; // the first match, in the day's folded text
     };
 
     struct Outcome {
-        std::vector<Found> days;    // newest first
+        std::vector<Found> days;    // newest first; a day's copies after it, by name
         std::size_t unreadable = 0; // day files that could not be read or are not text
     };
 
@@ -38,8 +40,9 @@ public:
     // Makes the next search look at every day file again, not only at those reported changed.
     void CheckEveryFile() { m_cache.CheckEveryFile(); }
 
-    // The text of a found day as it was searched, for showing the match; empty when unknown.
-    std::u16string TextOf(int keyNumber) const;
+    // The text of a found day (or of its copy) as it was searched, for showing the match; empty
+    // when unknown.
+    std::u16string TextOf(int keyNumber, const std::string& copyName = {}) const;
 
 private:
     DayTextCache m_cache;

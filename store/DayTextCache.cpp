@@ -1,13 +1,16 @@
 #include "DayTextCache.h"
 
+#include "DayCopy.h"
 #include "DayKeyDate.h"
 #include "TextCodec.h"
 #include "TextFolding.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
@@ -80,22 +83,34 @@ void Load(int dirFd, DayTextCache::Day& day, const char* name) {
 }
 
 // Checks a listed day against the file and reads it again when it changed.
-struct DayFileName {
-    explicit DayFileName(int keyNumber) {
-        for (int i = 5, n = keyNumber; i >= 0; --i, n /= 10)
-            text[i] = static_cast<char>('0' + n % 10);
-        std::copy_n(".txt", 5, text + 6);
-    }
-    char text[11];
-};
-
 void Update(int dirFd, DayTextCache::Day& day) {
-    const DayFileName fileName(day.keyNumber);
-    const char* name = fileName.text;
+    const char* name = day.fileName.c_str();
     struct stat st {};
     if (day.stamp.size >= 0 && ::fstatat(dirFd, name, &st, 0) == 0 && StampOf(st) == day.stamp)
         return;
     Load(dirFd, day, name);
+}
+
+// The day a name belongs to, as its day file or as a copy; none for every other name.
+std::optional<std::pair<int, bool>> DayOfName(const char* name) {
+    if (const auto number = DayKeyNumberOfFileName(name))
+        return std::make_pair(*number, false);
+    if (const auto number = DayCopy::DayOfCopy(name))
+        return std::make_pair(*number, true);
+    return std::nullopt;
+}
+
+std::unique_ptr<DayTextCache::Day>&
+Entry(std::unordered_map<std::string, std::unique_ptr<DayTextCache::Day>>& days, const std::string& name,
+      std::pair<int, bool> of) {
+    std::unique_ptr<DayTextCache::Day>& day = days[name];
+    if (!day) {
+        day = std::make_unique<DayTextCache::Day>();
+        day->keyNumber = of.first;
+        day->copy = of.second;
+        day->fileName = name;
+    }
+    return day;
 }
 
 } // namespace
@@ -135,7 +150,7 @@ void DayTextCache::Refresh() {
 bool DayTextCache::ApplyReportedChanges() {
     if (m_watch < 0)
         return false;
-    std::unordered_set<int> changed;
+    std::unordered_set<std::string> changed;
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
         const ssize_t got = ::read(m_watch, buffer, sizeof buffer);
@@ -153,8 +168,8 @@ bool DayTextCache::ApplyReportedChanges() {
                 return false;
             if (event->len == 0)
                 continue;
-            if (const auto number = DayKeyNumberOfFileName(event->name))
-                changed.insert(*number);
+            if (DayOfName(event->name))
+                changed.insert(event->name);
         }
     }
     if (changed.empty())
@@ -162,19 +177,13 @@ bool DayTextCache::ApplyReportedChanges() {
     const int dirFd = ::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return false;
-    for (const int number : changed) {
-        const DayFileName name(number);
+    for (const std::string& name : changed) {
         struct stat st {};
-        if (::fstatat(dirFd, name.text, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-            m_days.erase(number);
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            m_days.erase(name);
             continue;
         }
-        std::unique_ptr<Day>& day = m_days[number];
-        if (!day) {
-            day = std::make_unique<Day>();
-            day->keyNumber = number;
-        }
-        Update(dirFd, *day);
+        Update(dirFd, *Entry(m_days, name, *DayOfName(name.c_str())));
     }
     ::close(dirFd);
     Relist();
@@ -182,7 +191,13 @@ bool DayTextCache::ApplyReportedChanges() {
 }
 
 const DayTextCache::Day* DayTextCache::Find(int keyNumber) const {
-    const auto it = m_days.find(keyNumber);
+    char name[11];
+    std::snprintf(name, sizeof name, "%06d.txt", keyNumber);
+    return Find(std::string(name));
+}
+
+const DayTextCache::Day* DayTextCache::Find(const std::string& fileName) const {
+    const auto it = m_days.find(fileName);
     return it != m_days.end() ? it->second.get() : nullptr;
 }
 
@@ -215,15 +230,10 @@ void DayTextCache::Sweep() {
     const int dirFd = ::dirfd(dir);
     std::vector<Day*> listed;
     while (const dirent* entry = ::readdir(dir)) {
-        const auto number = DayKeyNumberOfFileName(entry->d_name);
-        if (!number)
+        const auto of = DayOfName(entry->d_name);
+        if (!of)
             continue;
-        std::unique_ptr<Day>& day = m_days[*number];
-        if (!day) {
-            day = std::make_unique<Day>();
-            day->keyNumber = *number;
-        }
-        listed.push_back(day.get());
+        listed.push_back(Entry(m_days, entry->d_name, *of).get());
     }
 
     // Two halves on two cores: the reading is system calls, the folding is table look-ups.
@@ -246,9 +256,11 @@ void DayTextCache::Sweep() {
 
     // Files gone since the last refresh are forgotten.
     if (listed.size() != m_days.size()) {
-        std::unordered_map<int, std::unique_ptr<Day>> kept;
-        for (Day* day : listed)
-            kept.emplace(day->keyNumber, std::move(m_days[day->keyNumber]));
+        std::unordered_map<std::string, std::unique_ptr<Day>> kept;
+        for (Day* day : listed) {
+            const std::string name = day->fileName; // the entry's own string moves with it
+            kept.emplace(name, std::move(m_days[name]));
+        }
         m_days = std::move(kept);
     }
     m_listed.assign(listed.begin(), listed.end());

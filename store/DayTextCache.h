@@ -23,7 +23,9 @@ public:
     };
 
     struct Day {
-        int keyNumber = 0;     // yymmdd
+        int keyNumber = 0;    // yymmdd
+        std::string fileName; // the day file's, or a copy's of that day (DayCopy)
+        bool copy = false;
         Stamp stamp;           // as last read
         bool readable = false; // false: cannot be read, a directory, or not text
         std::string bytes;
@@ -35,15 +37,18 @@ public:
     DayTextCache(const DayTextCache&) = delete;
     DayTextCache& operator=(const DayTextCache&) = delete;
 
-    // Brings the days (names of six digits and ".txt") up to date, reading what is new or changed.
+    // Brings the days (names of six digits and ".txt") and the copies that belong to a day (DayCopy)
+    // up to date, reading what is new or changed.
     void Refresh();
     // Makes the next refresh look at every file, as the first one does.
     void CheckEveryFile() { m_checkAll = true; }
 
-    // The days of the last refresh, in no particular order.
+    // The days and copies of the last refresh, in no particular order.
     const std::vector<const Day*>& Days() const { return m_listed; }
-    // The day of that key number as last refreshed, or null.
+    // The day file of that key number as last refreshed, or null.
     const Day* Find(int keyNumber) const;
+    // The day file or copy of that name as last refreshed, or null.
+    const Day* Find(const std::string& fileName) const;
 
     // Whether bytes read from a day file are text, judged with their folded form; a file of random
     // bytes is not.
@@ -61,6 +66,6 @@ private:
     int m_watch = -1; // the inotify descriptor
     bool m_checkAll = true;
     unsigned m_threads;
-    std::unordered_map<int, std::unique_ptr<Day>> m_days;
+    std::unordered_map<std::string, std::unique_ptr<Day>> m_days; // by file name
     std::vector<const Day*> m_listed;
 };

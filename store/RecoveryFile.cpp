@@ -359,14 +359,66 @@ std::optional<std::string> ReadLeftRecovery(const std::string& directory, const 
     return bytes;
 }
 
-std::string KeepLeftRecovery(const std::string& directory, const LeftRecovery& left) {
+namespace {
+
+// Copies the file `from` to a new file `to`, never over an existing one; errno tells why not.
+bool CopyToNew(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (in < 0) {
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        errno = err;
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+        if (!ok) {
+            break;
+        }
+    }
+    ok = ok && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (!ok) {
+        ::unlink(to.c_str());
+        errno = EIO;
+    }
+    return ok;
+}
+
+} // namespace
+
+std::string KeepLeftRecovery(const std::string& directory, const LeftRecovery& left,
+                             const std::string& keepIn) {
+    const std::string& target = keepIn.empty() ? directory : keepIn;
     const std::string from = Join(directory, left.name);
     for (int n = 0; n < 100; ++n) {
         std::string name = RecoveryName::Kept(left.dayKey, left.instanceId);
         if (n > 0) {
             name += "-" + std::to_string(n);
         }
-        const std::string to = Join(directory, name);
+        const std::string to = Join(target, name);
         // Never over an existing file: an earlier kept text of the same name stays.
         int done = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
         if (done != 0 && errno == EINVAL) {
@@ -375,10 +427,16 @@ std::string KeepLeftRecovery(const std::string& directory, const LeftRecovery& l
                 ::unlink(from.c_str());
             }
         }
+        if (done != 0 && errno == EXDEV) { // the kept text goes to another file system
+            done = CopyToNew(from, to) ? 0 : -1;
+            if (done == 0) {
+                ::unlink(from.c_str());
+            }
+        }
         if (done == 0) {
             // A recovery file left by an older program may be open to others; the text is as private.
             ::chmod(to.c_str(), kPrivateMode);
-            SyncDirectory(directory);
+            SyncDirectory(target);
             return name;
         }
         if (errno != EEXIST) {

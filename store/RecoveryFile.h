@@ -2,7 +2,8 @@
 // The copy of an edited, unsaved text that a running diary keeps in its folder, so that a crash, a
 // kill or a lost display loses at most the last moment's typing.
 //
-// Names (all in the diary folder, none ending in ".txt"):
+// Names (in the recovery place, RecoveryPlace, except the kept texts, which go to the diary folder;
+// none ends in ".txt"):
 //   110905.unsaved-<id>      the text of day 110905, exactly the bytes a save would write
 //   .hiyomicho-<id>.lock     held locked by the running program <id> while it has a recovery file
 //   110905.kept-<id>         a recovered text the person chose not to restore, kept for them
@@ -89,6 +90,7 @@ std::vector<LeftRecovery> FindLeftRecoveries(const std::string& directory);
 // The bytes of a left recovery file; nullopt when it cannot be read.
 std::optional<std::string> ReadLeftRecovery(const std::string& directory, const LeftRecovery& left);
 
-// Renames a left recovery file to its kept name (a number is added should that exist); the name
-// given, or empty when the rename failed.
-std::string KeepLeftRecovery(const std::string& directory, const LeftRecovery& left);
+// Moves a left recovery file to its kept name in `keepIn` (its own directory when empty; a number is
+// added should that name exist); the name given, or empty when the move failed.
+std::string KeepLeftRecovery(const std::string& directory, const LeftRecovery& left,
+                             const std::string& keepIn = {});

@@ -7,6 +7,9 @@
 #include "CWinApp.h"
 #include "DayFileStore.h"
 #include "DayKey.h"
+#include "DayKeyDate.h"
+#include "FileException.h"
+#include "FolderWatch.h"
 #include "InfoPanel.h"
 #include "MessageBox.h"
 #include "MonthCalendar.h"
@@ -15,6 +18,7 @@
 #include "RangeOutputWindow.h"
 #include "RecoveryKeeper.h"
 #include "RecoveryOffer.h"
+#include "RecoveryPlace.h"
 #include "ResourceLoader.h"
 #include "SearchWindow.h"
 #include "SystemMetrics.h"
@@ -25,6 +29,7 @@
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QTextCursor>
 
 #include <filesystem>
 
@@ -64,6 +69,20 @@ bool IsSearchKey(const Message& message) {
 
 QString DayFileBoxText(const std::string& dayKey, const char* rest) {
     return QStringLiteral("ファイル: ") + QString::fromStdString(dayKey) + QString::fromUtf8(rest);
+}
+
+// Where text that another program wrote into a day file was kept, for a box's last line.
+QString KeptLine(const std::vector<std::string>& copies) {
+    QStringList names;
+    for (const std::string& copy : copies) {
+        names.append(QString::fromStdString(copy));
+    }
+    return QStringLiteral("\n変更されていた本文は %1 に残しました").arg(names.join(QStringLiteral("、")));
+}
+
+bool EndsWithTxtAnyCase(const std::string& name) {
+    return name.size() >= 4 && QString::fromStdString(name.substr(name.size() - 4))
+                                       .compare(QStringLiteral(".txt"), Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
@@ -124,8 +143,12 @@ bool CDiaryDlg::OnInitDialog() {
     m_calendar.SetDayStateProvider(&WrittenDaysBetween);
 
     if (BodyEdit* body = m_editBody.Edit()) {
-        m_recovery = std::make_unique<RecoveryKeeper>(WorkingDirectory(), *body);
+        m_recovery = std::make_unique<RecoveryKeeper>(RecoveryPlace::Make(WorkingDirectory()), *body);
     }
+    // Before the first load, so that nothing written from then on goes unseen.
+    m_folderWatch =
+        std::make_unique<FolderWatch>(WorkingDirectory(), [this](const std::vector<std::string>& names,
+                                                                 bool lost) { FolderChanged(names, lost); });
     // The calendar starts on today, so the window always starts on today's day file, unless a
     // recovered text names its day. A load that fails ends the start here (the guard shows why)
     // with no day key, so closing saves nothing.
@@ -133,21 +156,22 @@ bool CDiaryDlg::OnInitDialog() {
         m_calendar.SetCurSel(m_recovered->day);
     }
     std::string text;
-    MakeDayKeyAndLoad(text);
+    const bool exists = MakeDayKeyAndLoad(text);
 
     m_fontBody.CreatePointFont(kBodyFontTenths, QString::fromUtf8(kTemplateFontFace));
     m_editBody.SetFont(m_fontBody, true);
 
     if (m_recovered) {
         m_editBody.SetText(m_recovered->bytes);
+        m_dayFileBytes = exists ? std::optional<std::string>(text) : std::nullopt;
         if (m_recovery) {
             m_recovery->SetSaved(m_strDayKey, std::move(text));
-            m_recovery->Adopt(m_recovered->left);
+            m_recovery->Adopt(m_recovered->left, m_recovered->directory, m_recovered->bytes);
         }
         m_recovered.reset();
     } else {
         m_editBody.SetText(text);
-        MatchesDayFile(std::move(text));
+        MatchesDayFile(exists ? std::optional<std::string>(std::move(text)) : std::nullopt);
     }
     RefreshInfoPanel();
 
@@ -282,14 +306,14 @@ void CDiaryDlg::OnSelectDay(LRESULT* result) {
         return;
     }
     std::string text;
-    MakeDayKeyAndLoad(text);
+    const bool exists = MakeDayKeyAndLoad(text);
     m_editBody.SetText(text);
-    MatchesDayFile(std::move(text));
+    MatchesDayFile(exists ? std::optional<std::string>(std::move(text)) : std::nullopt);
     RefreshInfoPanel();
 }
 
 bool CDiaryDlg::SaveOrDiscardEdits() {
-    if (m_strDayKey.empty() || !m_recovery || !m_recovery->Edited(m_editBody.GetText())) {
+    if (m_strDayKey.empty() || !Edited(m_editBody.GetText())) {
         return true;
     }
     const int answer = MessageBox(DayFileBoxText(m_strDayKey, ".txt は変更されています。\n保存しますか?"),
@@ -309,18 +333,89 @@ bool CDiaryDlg::SaveOrDiscardEdits() {
     return true;
 }
 
-void CDiaryDlg::MatchesDayFile(std::string bytes) {
+void CDiaryDlg::MatchesDayFile(std::optional<std::string> bytes) {
     if (m_recovery) {
-        m_recovery->SetSaved(m_strDayKey, std::move(bytes));
+        m_recovery->SetSaved(m_strDayKey, bytes.value_or(std::string()));
         m_recovery->Matched();
     }
+    m_dayFileBytes = std::move(bytes);
+}
+
+bool CDiaryDlg::Edited(const std::string& text) const {
+    return m_dayFileBytes ? text != *m_dayFileBytes : !text.empty();
 }
 
 void CDiaryDlg::OnSave() {
+    SaveShownDay(true);
+}
+
+void CDiaryDlg::SaveShownDay(bool tell) {
     std::string text = m_editBody.GetText();
-    if (SaveDayFile(text)) {
-        MatchesDayFile(std::move(text));
+    DayFileStore::GuardedSave result;
+    if (!SaveDayFile(text, &result)) {
+        return;
     }
+    if (result.outsideWins) {
+        // Nothing was edited, and the file is newer than what is shown: it stays, and is shown.
+        if (tell) {
+            FollowOutsideChange();
+        }
+        return;
+    }
+    MatchesDayFile(std::move(text));
+    if (tell && !result.kept.empty()) {
+        MessageBox(DayFileBoxText(m_strDayKey, ".txt はほかのプログラムで変更されていました。") +
+                       KeptLine(result.kept),
+                   QStringLiteral("確認"), MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+void CDiaryDlg::FolderChanged(const std::vector<std::string>& names, bool lost) {
+    const std::string shownName = m_strDayKey.empty() ? std::string() : DayFileName(m_strDayKey);
+    bool days = lost;
+    bool shown = lost;
+    bool count = lost;
+    for (const std::string& name : names) {
+        days = days || DayKeyNumberOfFileName(name).has_value();
+        shown = shown || name == shownName;
+        count = count || EndsWithTxtAnyCase(name);
+    }
+    if (days) {
+        m_calendar.RefreshDayState();
+    }
+    if (shown) {
+        FollowOutsideChange();
+    } else if (count) {
+        RefreshInfoPanel();
+    }
+}
+
+void CDiaryDlg::FollowOutsideChange() {
+    if (m_strDayKey.empty()) {
+        return;
+    }
+    std::optional<std::string> now;
+    try {
+        now = WorkingDirectoryStore().Peek(DayFileName(m_strDayKey));
+    } catch (const CFileException&) {
+        return; // not readable now: the next load or save says why
+    }
+    // The length first: it is known without encoding the whole text.
+    const std::size_t shownLength = m_dayFileBytes ? m_dayFileBytes->size() : 0;
+    if (now == m_dayFileBytes || m_editBody.GetTextLength() != shownLength || Edited(m_editBody.GetText())) {
+        return; // edits are never interrupted: the next write keeps the other text in a copy
+    }
+    // As a pick of the same day shows it, with the caret kept where it can be.
+    BodyEdit* edit = m_editBody.Edit();
+    const int caret = edit != nullptr ? edit->textCursor().position() : 0;
+    m_editBody.SetText(now.value_or(std::string()));
+    MatchesDayFile(std::move(now));
+    if (edit != nullptr) {
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(std::min(caret, edit->document()->characterCount() - 1));
+        edit->setTextCursor(cursor);
+    }
+    RefreshInfoPanel();
 }
 
 void CDiaryDlg::OnClear() {
@@ -339,12 +434,12 @@ bool CDiaryDlg::MakeDayKey() {
     return true;
 }
 
-void CDiaryDlg::MakeDayKeyAndLoad(std::string& text) {
+bool CDiaryDlg::MakeDayKeyAndLoad(std::string& text) {
     const std::string previousKey = m_strDayKey;
     const QDate previousDay = m_dayOfKey;
     MakeDayKey();
     try {
-        LoadDayFile(text);
+        return LoadDayFile(text);
     } catch (...) {
         // The text box still holds another day's text (or none): left under the new key, the next
         // save would write it over the file that could not be read. The key, and the calendar with
@@ -373,12 +468,16 @@ bool CDiaryDlg::LoadDayFile(std::string& text) {
     return true;
 }
 
-bool CDiaryDlg::SaveDayFile(const std::string& text) {
+bool CDiaryDlg::SaveDayFile(const std::string& text, DayFileStore::GuardedSave* result) {
     if (m_strDayKey.empty()) {
         return false;
     }
-    WorkingDirectoryStore().Save(DayFileName(m_strDayKey), text);
+    DayFileStore::GuardedSave saved =
+        WorkingDirectoryStore().SaveOver(DayFileName(m_strDayKey), text, m_dayFileBytes);
     m_calendar.RefreshDayState();
+    if (result != nullptr) {
+        *result = std::move(saved);
+    }
     return true;
 }
 
@@ -394,18 +493,30 @@ bool CDiaryDlg::DeleteDayFile() {
                    MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (MessageBox(DayFileBoxText(m_strDayKey, ".txt を削除しますか?"), QStringLiteral("確認"),
+    // Another program's text since the day was shown is named in the question, and kept.
+    bool changed = false;
+    try {
+        changed = store.Peek(name) != m_dayFileBytes;
+    } catch (const CFileException&) {
+        // not a readable file: the removal says why
+    }
+    const char* question =
+        changed ? ".txt はほかのプログラムで変更されています。\n削除しますか?" : ".txt を削除しますか?";
+    if (MessageBox(DayFileBoxText(m_strDayKey, question), QStringLiteral("確認"),
                    MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return true;
     }
-    store.Remove(name);
+    const std::string copy = store.RemoveKeeping(name, m_dayFileBytes);
     m_calendar.RefreshDayState();
     // Before the text box is emptied: the size label keeps the removed text's size.
     RefreshInfoPanel();
     m_editBody.SetText(std::string());
-    MatchesDayFile(std::string());
-    MessageBox(DayFileBoxText(m_strDayKey, ".txt を削除しました"), QStringLiteral("確認"),
-               MB_OK | MB_ICONINFORMATION);
+    MatchesDayFile(std::nullopt);
+    QString done = DayFileBoxText(m_strDayKey, ".txt を削除しました");
+    if (!copy.empty()) {
+        done += KeptLine({copy});
+    }
+    MessageBox(done, QStringLiteral("確認"), MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
@@ -449,7 +560,8 @@ void CDiaryDlg::OnDestroy() {
             m_recovery->Finish(m_editBody.GetText());
         }
     });
-    OnSave();
+    m_folderWatch.reset(); // the window is going: what happens to the folder now is no concern of it
+    SaveShownDay(false);
 }
 
 void CDiaryDlg::StartWithRecoveredText(RecoveredText recovered) {

@@ -7,14 +7,18 @@
 #include "CMonthCalCtrl.h"
 #include "CStatic.h"
 #include "CToolTipCtrl.h"
+#include "DayFileStore.h"
 
 #include <QDate>
 #include <QIcon>
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+class FolderWatch;
 class RecoveryKeeper;
 struct RecoveredText;
 class SearchWindow;
@@ -66,7 +70,9 @@ protected:
     // The day key and the day file (the working directory's, by the key's name).
     bool MakeDayKey();
     bool LoadDayFile(std::string& text);
-    bool SaveDayFile(const std::string& text);
+    // Writes `text` unless the day file holds it already, keeping in a copy what another program
+    // wrote there since it was shown; `result` says what happened.
+    bool SaveDayFile(const std::string& text, DayFileStore::GuardedSave* result = nullptr);
 
     CStatic m_staticCount;
     CStatic m_staticSize;
@@ -79,16 +85,28 @@ protected:
 
 private:
     // MakeDayKey() and then LoadDayFile() into `text`; a failed load puts the previous key back.
-    void MakeDayKeyAndLoad(std::string& text);
+    // True when the day file exists.
+    bool MakeDayKeyAndLoad(std::string& text);
     // Before a pick: asks whether edits are to be saved. False when the pick must not happen
     // (キャンセル); a failed save throws. Either way the calendar is back on the text's day.
     bool SaveOrDiscardEdits();
-    // The text box now holds what its day file holds (`bytes`; empty when there is none).
-    void MatchesDayFile(std::string bytes);
+    // The text box now holds what its day file holds (`bytes`; none when there is no file).
+    void MatchesDayFile(std::optional<std::string> bytes);
+    // Whether `text` differs from what the day file held when last loaded or saved.
+    bool Edited(const std::string& text) const;
+    // Save's work; `tell`: a box says where outside text was kept (not at the close).
+    void SaveShownDay(bool tell);
+    // The folder changed: marks, the count, and the shown day's file.
+    void FolderChanged(const std::vector<std::string>& names, bool lost);
+    // The shown day's file, changed by another program: shown at once when the text box holds no
+    // edits; with edits, left to the next write, which keeps the other text in a copy.
+    void FollowOutsideChange();
     // Ctrl+S, F3 and Shift+F3 (DiaryKeys.h); true when the key was taken.
     bool TakeDiaryKey(const Message& message);
 
-    QDate m_dayOfKey; // the day m_strDayKey names, for putting the selection back
+    QDate m_dayOfKey;                          // the day m_strDayKey names, for putting the selection back
+    std::optional<std::string> m_dayFileBytes; // as last loaded or saved; none: no file
+    std::unique_ptr<FolderWatch> m_folderWatch;
     std::unique_ptr<RecoveryKeeper> m_recovery;
     std::unique_ptr<RecoveredText> m_recovered; // until the start has taken it
     QPointer<SearchWindow> m_searchWindow;

@@ -5,8 +5,11 @@
 
 #include <QTextDocument>
 
+#include <unistd.h>
+
 RecoveryKeeper::RecoveryKeeper(const std::string& directory, BodyEdit& body)
-    : m_body(body), m_file(directory), m_writer(m_file), m_saved(std::make_shared<const std::string>()) {
+    : m_body(body), m_directory(directory), m_file(directory), m_writer(m_file),
+      m_saved(std::make_shared<const std::string>()) {
     // A throttle, not a debounce: during minutes of typing the file still follows every period.
     m_timer.setSingleShot(true);
     m_timer.setInterval(kPeriodMs);
@@ -55,9 +58,13 @@ void RecoveryKeeper::Matched() {
     m_writer.PostRemoval();
 }
 
-void RecoveryKeeper::Adopt(const LeftRecovery& left) {
+void RecoveryKeeper::Adopt(const LeftRecovery& left, const std::string& directory, const std::string& bytes) {
     m_writer.Wait();
-    m_file.Adopt(left.name, left.dayKey);
+    if (directory == m_directory) {
+        m_file.Adopt(left.name, left.dayKey);
+    } else if (m_file.Write(left.dayKey, bytes)) {
+        ::unlink((directory + "/" + left.name).c_str());
+    }
 }
 
 void RecoveryKeeper::Finish(const std::string& text) {

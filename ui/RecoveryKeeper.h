@@ -28,8 +28,10 @@ public:
     bool Edited(const std::string& text) const { return text != *m_saved; }
     // The text matches its day file again: the recovery file goes.
     void Matched();
-    // Takes a recovery file left by an ended program (its owner's lock held) as this one's own.
-    void Adopt(const LeftRecovery& left);
+    // Takes a recovery file left by an ended program (its owner's lock held) as this one's own;
+    // one left elsewhere (an earlier version's, in the diary folder) is written here as `bytes` and
+    // goes from there.
+    void Adopt(const LeftRecovery& left, const std::string& directory, const std::string& bytes);
     // At the close, with the text box's last text: the recovery file and its lock go when the text
     // is in its day file; when the save failed, the file holds the text, to be offered at the next
     // start. Nothing is written after this.
@@ -42,6 +44,7 @@ private:
     void Changed();
 
     BodyEdit& m_body;
+    std::string m_directory;
     RecoveryFile m_file;
     RecoveryWriter m_writer;
     QTimer m_timer;

@@ -3,6 +3,9 @@
 #include "Clock.h"
 #include "DayKey.h"
 #include "MessageBox.h"
+#include "RecoveryPlace.h"
+
+#include <algorithm>
 
 #include <vector>
 
@@ -24,11 +27,24 @@ void ReportUnreadable(const std::string& name) {
 
 } // namespace
 
-std::optional<RecoveredText> OfferLeftRecoveries(const std::string& directory) {
-    std::vector<LeftRecovery> left = FindLeftRecoveries(directory);
+std::optional<RecoveredText> OfferLeftRecoveries(const std::string& diaryFolder) {
+    // The diary's recovery place, and the diary folder, where earlier versions kept them.
+    std::vector<std::pair<std::string, LeftRecovery>> left;
+    const std::string place = RecoveryPlace::For(diaryFolder);
+    for (const std::string& directory : {place, place == diaryFolder ? std::string() : diaryFolder}) {
+        if (directory.empty()) {
+            continue;
+        }
+        for (LeftRecovery& one : FindLeftRecoveries(directory)) {
+            left.emplace_back(directory, std::move(one));
+        }
+    }
+    std::stable_sort(left.begin(), left.end(),
+                     [](const auto& a, const auto& b) { return a.second.modified > b.second.modified; });
+
     std::optional<RecoveredText> chosen;
     std::vector<std::string> unreadable;
-    for (LeftRecovery& one : left) {
+    for (auto& [directory, one] : left) {
         std::optional<std::string> bytes;
         if (one.problem == LeftRecovery::Problem::None) {
             bytes = ReadLeftRecovery(directory, one);
@@ -43,9 +59,10 @@ std::optional<RecoveredText> OfferLeftRecoveries(const std::string& directory) {
         }
         if (MessageBox(nullptr, OfferText(one.dayKey, bytes->size()), QStringLiteral("確認"),
                        MB_YESNO | MB_ICONQUESTION) == IDYES) {
-            chosen = RecoveredText{std::move(one), QDate(year, month, day), std::move(*bytes)};
+            chosen = RecoveredText{std::move(one), directory, QDate(year, month, day), std::move(*bytes)};
         } else {
-            KeepLeftRecovery(directory, one);
+            // Kept beside the day files, for the person to find.
+            KeepLeftRecovery(directory, one, diaryFolder);
         }
     }
     for (const std::string& name : unreadable) {

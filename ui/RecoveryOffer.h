@@ -10,11 +10,13 @@
 #include <string>
 
 struct RecoveredText {
-    LeftRecovery left; // its owner's lock held until the diary window has taken the file
+    LeftRecovery left;     // its owner's lock held until the diary window has taken the file
+    std::string directory; // where the file is: the recovery place, or the diary folder
     QDate day;
     std::string bytes;
 };
 
-// The text chosen to be restored, if any; the offer ends at the first はい, and the files not yet
-// offered stay for the next start.
-std::optional<RecoveredText> OfferLeftRecoveries(const std::string& directory);
+// The text chosen to be restored, if any, from the recovery place of `diaryFolder` and from the
+// folder itself (where earlier versions kept them); the offer ends at the first はい, and the files
+// not yet offered stay for the next start. Declined texts are kept in the diary folder.
+std::optional<RecoveredText> OfferLeftRecoveries(const std::string& diaryFolder);

@@ -37,6 +37,10 @@ void SearchResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         rect.setLeft(rect.left() + QFontMetrics(font).horizontalAdvance(text));
     };
     draw(date, normal);
+    const QString copy = index.data(SearchResultModel::kCopyRole).toString();
+    if (!copy.isEmpty()) {
+        draw(SearchResultModel::CopyMark(copy), normal);
+    }
     rect.setLeft(rect.left() + kDateGap);
 
     const auto line = index.data(SearchResultModel::kLineRole).value<SearchResultModel::RowLine>();

@@ -30,11 +30,21 @@ QDate SearchResultModel::dayAt(int row) const {
     return QDate(date.year, date.month, date.day);
 }
 
+QString SearchResultModel::copyAt(int row) const {
+    if (row < 0 || row >= rowCount())
+        return {};
+    return QString::fromStdString(m_outcome.days[static_cast<std::size_t>(row)].copyName);
+}
+
 int SearchResultModel::rowOfDay(QDate day) const {
     for (int row = 0; row < rowCount(); ++row)
-        if (dayAt(row) == day)
+        if (dayAt(row) == day && m_outcome.days[static_cast<std::size_t>(row)].copyName.empty())
             return row;
     return -1;
+}
+
+QString SearchResultModel::CopyMark(const QString& copyName) {
+    return QStringLiteral(" [コピー: %1]").arg(copyName);
 }
 
 QString SearchResultModel::DateText(QDate day) {
@@ -47,7 +57,8 @@ SearchResultModel::RowLine SearchResultModel::lineAt(int row) const {
     if (const auto it = m_lines.constFind(row); it != m_lines.constEnd())
         return *it;
     const DaySearch::Found& found = m_outcome.days[static_cast<std::size_t>(row)];
-    const MatchLine line = LineOfFirstMatch(m_search.TextOf(found.keyNumber), m_foldedQuery, kLineWidth);
+    const MatchLine line =
+        LineOfFirstMatch(m_search.TextOf(found.keyNumber, found.copyName), m_foldedQuery, kLineWidth);
     RowLine shown{FromUtf16(line.text), static_cast<int>(line.matchStart),
                   static_cast<int>(line.matchLength)};
     m_lines.insert(row, shown);
@@ -59,12 +70,17 @@ QVariant SearchResultModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return DateText(dayAt(index.row())) + QStringLiteral("  ") + lineAt(index.row()).text;
+    case Qt::AccessibleTextRole: {
+        const QString copy = copyAt(index.row());
+        return DateText(dayAt(index.row())) + (copy.isEmpty() ? QString() : CopyMark(copy)) +
+               QStringLiteral("  ") + lineAt(index.row()).text;
+    }
     case kLineRole:
         return QVariant::fromValue(lineAt(index.row()));
     case kDayRole:
         return dayAt(index.row());
+    case kCopyRole:
+        return copyAt(index.row());
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The days a search found, one row each: the date as "yyyy/mm/dd (曜)" and the line of the first
-// match, cut around it. Lines are made only for the rows that are shown.
+// The days a search found, one row each, and a row for each copy of a day that another program or
+// an earlier save kept (marked with the copy's file name): the date as "yyyy/mm/dd (曜)" and the
+// line of the first match, cut around it. Lines are made only for the rows that are shown.
 #include "DaySearch.h"
 
 #include <QAbstractListModel>
@@ -14,6 +15,8 @@ public:
     // Role of the row's line (MatchLine, as a QVariant of RowLine) and of its day (QDate).
     static constexpr int kLineRole = Qt::UserRole + 1;
     static constexpr int kDayRole = Qt::UserRole + 2;
+    // Role of the copy's file name (QString); empty for a day's own file.
+    static constexpr int kCopyRole = Qt::UserRole + 3;
 
     struct RowLine {
         QString text;
@@ -30,8 +33,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     QDate dayAt(int row) const;
-    int rowOfDay(QDate day) const; // -1 when not found
+    QString copyAt(int row) const;
+    int rowOfDay(QDate day) const; // the day's own row; -1 when not found
     static QString DateText(QDate day);
+    // What marks a copy's row, after its date.
+    static QString CopyMark(const QString& copyName);
 
 private:
     RowLine lineAt(int row) const;

@@ -1,9 +1,12 @@
 #include "SearchWindow.h"
 
 #include "Clock.h"
+#include "DayFileStore.h"
+#include "FileException.h"
 #include "SearchMatches.h"
 #include "SearchResultDelegate.h"
 #include "SearchResultModel.h"
+#include "TextCodec.h"
 #include "TextFolding.h"
 
 #include <QGuiApplication>
@@ -150,6 +153,9 @@ void SearchWindow::RunSearch() {
 }
 
 bool SearchWindow::PickCurrent() {
+    const QString copy = m_list->currentIndex().data(SearchResultModel::kCopyRole).toString();
+    if (!copy.isEmpty())
+        return ShowCopy(copy);
     const QDate day = m_list->currentIndex().data(SearchResultModel::kDayRole).toDate();
     if (!day.isValid() || !m_host.pickDay)
         return false;
@@ -180,6 +186,33 @@ bool SearchWindow::StepMatch(bool forward) {
     if (!next)
         return false;
     SelectInTextBox(box, next->start, next->length);
+    return true;
+}
+
+bool SearchWindow::ShowCopy(const QString& copyName) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = DayFileStore(m_host.directory).Peek(copyName.toStdString());
+    } catch (const CFileException&) {
+    }
+    if (!bytes)
+        return false;
+    // Shown, never written: the copy stays exactly as the other program or the save left it.
+    auto* viewer = new QPlainTextEdit(this);
+    viewer->setWindowFlag(Qt::Window);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setWindowTitle(QStringLiteral("ひよみ帳 - ") + copyName);
+    viewer->setReadOnly(true);
+    viewer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (QPlainTextEdit* box = m_host.textBox ? m_host.textBox() : nullptr)
+        viewer->setFont(box->font());
+    const std::u16string text = TextCodec::Decode(*bytes);
+    viewer->setPlainText(
+        QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
+    viewer->resize(520, 400);
+    viewer->show();
+    viewer->activateWindow();
+    m_copyViewer = viewer;
     return true;
 }
 

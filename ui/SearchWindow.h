@@ -4,11 +4,13 @@
 // below. Owned by the diary window and modeless: the diary stays usable while it is open. The
 // list follows every keystroke; Enter or a double-click picks the day through the diary's own
 // pick and selects the match in its text box, keeping the keyboard here and standing clear of the
-// match; F3 and Shift+F3 step through the matches of the shown text; Escape closes the window,
-// which keeps what it has read for the next time.
+// match, or opens a copy of a day read-only, to copy from; F3 and Shift+F3 step through the
+// matches of the shown text; Escape closes the window, which keeps what it has read for the next
+// time.
 #include "DaySearch.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -39,11 +41,14 @@ public:
     // Shows the window (or brings the open one forward) with the query selected, searching again.
     void Present();
     // Picks the current result's day in the diary; false when there is none or the pick did not
-    // end on that day.
+    // end on that day. A copy's row opens the copy in a read-only window instead (false when it
+    // cannot be read).
     bool PickCurrent();
     // F3 (forward) and Shift+F3: selects the next or previous match of the query in the diary's
     // text box, round at either end, clear of this window; false when the text holds none.
     bool StepMatch(bool forward);
+    // The read-only window of the copy last opened, while it is open.
+    QPlainTextEdit* copyViewer() const { return m_copyViewer; }
 
     QLineEdit* queryField() const { return m_query; }
     QListView* resultList() const { return m_list; }
@@ -58,6 +63,7 @@ private:
     void RunSearch();
     void SelectMatchInTextBox();
     void SelectInTextBox(QPlainTextEdit* box, std::size_t start, std::size_t length);
+    bool ShowCopy(const QString& copyName);
     void PlaceBesideOwner();
     void WarmUpListFonts();
     bool HandleKey(QKeyEvent* key, bool fromQuery);
@@ -71,4 +77,5 @@ private:
     QLabel* m_count = nullptr;
     QLabel* m_skipped = nullptr;
     bool m_placed = false;
+    QPointer<QPlainTextEdit> m_copyViewer;
 };

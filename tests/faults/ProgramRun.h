@@ -31,8 +31,12 @@ protected:
         std::vector<std::string> env = ProgramEnvironment();
         env.push_back(std::string("QT_PLUGIN_PATH=") + HIYOMICHO_TEST_QT_PLUGINS);
         env.push_back("QT_QPA_GENERIC_PLUGINS=hiyomichoboxrecorder:" + m_boxLog.file("boxes.log"));
+        env.push_back("XDG_STATE_HOME=" + m_stateHome.path());
         return env;
     }
+
+    // Where the programs of this test keep their recovery files (RecoveryPlace), the test's own.
+    TempDir m_stateHome;
 
     // The log's lines of one kind ("box" or "window") without the kind, once there are `count`.
     std::vector<std::string> Logged(const std::string& kind, std::size_t count,
@@ -94,6 +98,15 @@ protected:
 
     static void Press(const std::string& window, const std::string& key) {
         Capture("xdotool windowactivate --sync " + window + " key --clearmodifiers " + key);
+    }
+
+    // Types `text` at the end of the text box of `window`, brought to the top first: two programs'
+    // windows may lie exactly over each other.
+    static void TypeAtEnd(const std::string& window, const std::string& text) {
+        Capture("xdotool windowactivate --sync " + window);
+        Capture("xdotool mousemove --window " + window + " 400 200 click 1");
+        Press(window, "ctrl+End");
+        Capture("xdotool type --clearmodifiers --delay 30 '" + text + "'");
     }
 
     // Presses `key` on `window` until `done` holds: on a loaded machine a key sent while the window

@@ -3,6 +3,7 @@
 // window, いいえ keeps it under its kept name. Two programs on one folder leave each other's files
 // alone, and a recovery file that cannot be read is reported without harm.
 #include "ProgramRun.h"
+#include "RecoveryPlace.h"
 
 #include <algorithm>
 
@@ -10,15 +11,36 @@ namespace {
 
 class Recovery : public ProgramRun {
 protected:
-    // Entries of the folder whose names hold `mark`.
+    void SetUp() override {
+        ProgramRun::SetUp();
+        ::setenv("XDG_STATE_HOME", m_stateHome.path().c_str(), 1); // so that Place() finds the programs'
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_STATE_HOME");
+        ProgramRun::TearDown();
+    }
+
+    // The folder's recovery place, as the program works it out.
+    static std::string Place(const TempDir& folder) { return RecoveryPlace::For(folder.path()); }
+
+    // Entries of the folder and of its recovery place whose names hold `mark`.
     static std::vector<std::string> Named(const TempDir& folder, const std::string& mark) {
         std::vector<std::string> names;
-        for (const std::string& entry : folder.entries()) {
+        std::vector<std::string> entries = folder.entries();
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(Place(folder), ec))
+            entries.push_back(e.path().filename().string());
+        for (const std::string& entry : entries) {
             if (entry.find(mark) != std::string::npos)
                 names.push_back(entry);
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // A file of the folder or, when not there, of its recovery place.
+    static std::string Read(const TempDir& folder, const std::string& name) {
+        return std::filesystem::exists(folder.file(name)) ? folder.read(name)
+                                                          : ReadFile(Place(folder) + "/" + name);
     }
 
     // The recovery file that holds exactly `bytes`, once one does; empty when none came.
@@ -27,20 +49,13 @@ protected:
         WaitFor(
             [&] {
                 for (const std::string& name : Named(folder, ".unsaved-")) {
-                    if (folder.read(name) == bytes)
+                    if (Read(folder, name) == bytes)
                         found = name;
                 }
                 return !found.empty();
             },
             15000ms);
         return found;
-    }
-
-    // Types `text` at the end of the text box of `window`.
-    static void TypeAtEnd(const std::string& window, const std::string& text) {
-        Capture("xdotool mousemove --window " + window + " 400 200 click 1");
-        Press(window, "ctrl+End");
-        Capture("xdotool type --clearmodifiers --delay 30 '" + text + "'");
     }
 
     // Presses `keys` on the box `box` (titled `title`) until it has gone.
@@ -193,7 +208,7 @@ TEST_F(Recovery, TwoProgramsOnOneFolderLeaveEachOthersRecoveryFileAlone) {
     EXPECT_EQ(folder.read(dayFile), "second");
     const std::vector<std::string> left = Named(folder, ".unsaved-");
     ASSERT_EQ(left.size(), 1u) << "the second program took the first one's file, or left its own";
-    EXPECT_EQ(folder.read(left[0]), firstText);
+    EXPECT_EQ(Read(folder, left[0]), firstText);
 
     ::kill(first.pid(), SIGKILL);
     ASSERT_TRUE(first.waitExit(15000ms));

@@ -139,4 +139,56 @@ TEST_F(TwoPrograms, DayFileHeldOpenWhenTheWindowClosesGivesTheSharingViolationBo
         << "the placement and the day key are stored before the save";
 }
 
+// Two programs on one folder are each other's outside writer: one's save is shown by the other at
+// once, and when both edited the day, the last close keeps the other's text in a copy.
+TEST_F(TwoPrograms, EachFollowsTheOthersSaveAndNeitherUndoesTheOther) {
+    TempDir folder;
+    const std::string program = Install(folder.path());
+    const std::string dayFile = TodayKey() + ".txt";
+    const auto copies = [&] {
+        std::vector<std::string> found;
+        for (const std::string& name : folder.entries()) {
+            if (name.find(".outside-") != std::string::npos)
+                found.push_back(name);
+        }
+        return found;
+    };
+    folder.write(dayFile, "first");
+
+    // A saves by closing; B, unedited, shows A's text, so its edit goes on after it.
+    {
+        Child a({program}, Environment(), folder.path());
+        const std::string aWindow = WaitForDiaryWindow(a);
+        ASSERT_FALSE(aWindow.empty());
+        Child b({program}, Environment(), folder.path());
+        const std::string bWindow = WaitForAnotherDiaryWindow(b, aWindow);
+        ASSERT_FALSE(bWindow.empty());
+        TypeAtEnd(aWindow, " A");
+        ASSERT_TRUE(CloseAndEnd(a, aWindow, 15000ms));
+        EXPECT_EQ(folder.read(dayFile), "first A");
+        TypeAtEnd(bWindow, " B");
+        ASSERT_TRUE(CloseAndEnd(b, bWindow, 15000ms));
+        EXPECT_EQ(folder.read(dayFile), "first A B");
+        EXPECT_TRUE(copies().empty());
+    }
+
+    // Both edit the same day: the last close writes its text and keeps the other's.
+    {
+        Child a({program}, Environment(), folder.path());
+        const std::string aWindow = WaitForDiaryWindow(a);
+        ASSERT_FALSE(aWindow.empty());
+        Child b({program}, Environment(), folder.path());
+        const std::string bWindow = WaitForAnotherDiaryWindow(b, aWindow);
+        ASSERT_FALSE(bWindow.empty());
+        TypeAtEnd(aWindow, " A2");
+        TypeAtEnd(bWindow, " B2");
+        ASSERT_TRUE(CloseAndEnd(a, aWindow, 15000ms));
+        ASSERT_TRUE(CloseAndEnd(b, bWindow, 15000ms));
+        EXPECT_EQ(folder.read(dayFile), "first A B B2");
+        const std::vector<std::string> kept = copies();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(folder.read(kept[0]), "first A B A2");
+    }
+}
+
 } // namespace

@@ -65,6 +65,34 @@ TEST_F(DaySearchTest, TheEditedDaysTextCountsInsteadOfItsFile) {
     EXPECT_EQ(search.TextOf(110907), u"new words");
 }
 
+TEST_F(DaySearchTest, CopiesOfADayAreFoundAsRowsOfTheirOwnAfterTheDay) {
+    Write("110905.txt", u"傘 here");
+    Write("110905.sync-conflict-20261213-041500-ABCDEFG.txt", u"傘 there");
+    Write("110905.outside-20261213-041500", u"傘 kept");
+    Write("110904 (conflicted copy 2026-12-13 041500).txt", u"傘 only a copy");
+    Write("110905.sync-conflict-oops.txt", u"傘 not a copy's name");
+    const DaySearch::EditedDay edited{110905, CivilDate{2011, 9, 5}, Cp932(u"nothing")};
+    const DaySearch::Outcome outcome = Find(u"傘", edited);
+    std::vector<std::pair<int, std::string>> rows;
+    for (const DaySearch::Found& found : outcome.days)
+        rows.emplace_back(found.keyNumber, found.copyName);
+    // The edited day's text stands in for its file only, never for its copies.
+    EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{
+                        {110905, "110905.outside-20261213-041500"},
+                        {110905, "110905.sync-conflict-20261213-041500-ABCDEFG.txt"},
+                        {110904, "110904 (conflicted copy 2026-12-13 041500).txt"}}));
+    EXPECT_EQ(search.TextOf(110905, "110905.outside-20261213-041500"), u"傘 kept");
+    EXPECT_EQ(search.TextOf(110905), u"nothing");
+    ASSERT_EQ(Find(u"傘 here").days.size(), 1u);
+    EXPECT_TRUE(Find(u"傘 here").days[0].copyName.empty());
+
+    // Copies that come and go between searches are seen too.
+    ::unlink(dir.File("110905.outside-20261213-041500").c_str());
+    Write("110905.outside-20261213-041501", u"傘 later");
+    EXPECT_EQ(Find(u"傘 later").days.at(0).copyName, "110905.outside-20261213-041501");
+    EXPECT_TRUE(Find(u"傘 kept").days.empty());
+}
+
 TEST_F(DaySearchTest, UnreadableDirectoriesAndRandomBytesAreSkippedAndCounted) {
     Write("110905.txt", u"日記");
     ASSERT_EQ(::mkdir(dir.File("110906.txt").c_str(), 0755), 0);

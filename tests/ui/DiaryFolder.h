@@ -1,6 +1,7 @@
 #pragma once
 // The diary windows work in the working directory and the application's settings file: each test
-// gets a fresh folder for both, boxes are answered instead of shown, and today is 5 September 2011.
+// gets a fresh folder for both (and a state folder for the recovery files), boxes are answered instead of
+// shown, and today is 5 September 2011.
 #include "CWinApp.h"
 #include "Clock.h"
 #include "MessageBox.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ protected:
 
     void SetUp() override {
         Clock::setTodayForTests(Today());
+        ::setenv("XDG_STATE_HOME", stateHome.path().c_str(), 1); // recovery files go under it
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path());
         AfxGetApp()->m_pszProfileName = folder.file("hiyomicho.ini");
@@ -33,9 +36,11 @@ protected:
         AfxGetApp()->m_pMainWnd = nullptr;
         std::filesystem::current_path(m_previous);
         Clock::setTodayForTests(std::nullopt);
+        ::unsetenv("XDG_STATE_HOME");
     }
 
     TempDir folder;
+    TempDir stateHome;
     std::vector<QString> boxes;
 
 private:

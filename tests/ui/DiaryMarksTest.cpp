@@ -1,6 +1,5 @@
 // Days with a day file are bold in the diary's calendar: at start, at every change of the month
-// shown, after Save, after Delete, and for files made or removed by another program at the next
-// of these.
+// shown, after Save, after Delete, and as soon as another program makes or removes a day file.
 #include "DiaryFolder.h"
 #include "ModalRun.h"
 #include "MonthCalendar.h"
@@ -131,3 +130,23 @@ TEST_F(DiaryMarksTest, TodayKeepsItsOwnLookWithOrWithoutAFileAndSaturdaysTheirCo
 }
 
 } // namespace
+
+TEST_F(DiaryMarksTest, DayFilesThatOtherProgramsMakeOrRemoveAreMarkedWithoutAPick) {
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    bool marked = false;
+    bool unmarked = false;
+    QString count;
+    RunModal(diary, [&] {
+        const QDate day(2011, 9, 12);
+        folder.write(".sync.tmp", "from the other machine");
+        ::rename(folder.file(".sync.tmp").c_str(), folder.file("110912.txt").c_str());
+        marked = PumpUntil([&] { return Bold(diary, day); });
+        count = diary.m_staticCount.GetWindowText();
+        ::unlink(folder.file("110912.txt").c_str());
+        unmarked = PumpUntil([&] { return !Bold(diary, day); });
+    });
+    EXPECT_TRUE(marked);
+    EXPECT_EQ(count, QStringLiteral("日記数： 1 file"));
+    EXPECT_TRUE(unmarked);
+}

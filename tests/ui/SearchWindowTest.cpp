@@ -112,6 +112,51 @@ TEST_F(SearchWindowTest, ResultsNewestFirstWithTheirCountDateAndBoldMatch) {
     EXPECT_EQ(emptyCount, QStringLiteral("0"));
 }
 
+TEST_F(SearchWindowTest, ACopyOfADayIsItsOwnMarkedRowAndOpensReadOnly) {
+    const std::string copyName = "110901.sync-conflict-20261213-041500-ABCDEFG.txt";
+    const std::string copyBytes = Sjis(u"別の機械で\r\nｶﾞｯｺｳを休んだ");
+    folder.write(copyName, copyBytes);
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    QStringList rows;
+    std::string key;
+    bool opened = false, readOnly = false;
+    QString shownText, title;
+    RunModal(diary, [&] {
+        SearchWindow* search = CtrlF(diary);
+        ASSERT_NE(search, nullptr);
+        TypeInto(search->queryField(), QStringLiteral("ｶﾞｯｺｳ"));
+        rows = Rows(*search);
+        QTest::keyClick(search->queryField(), Qt::Key_Down);
+        QTest::keyClick(search->queryField(), Qt::Key_Return);
+        key = diary.m_strDayKey;
+        QPlainTextEdit* viewer = search->copyViewer();
+        opened = viewer != nullptr && viewer->isVisible();
+        if (viewer != nullptr) {
+            readOnly = viewer->isReadOnly();
+            shownText = viewer->toPlainText();
+            title = viewer->windowTitle();
+            viewer->selectAll();
+            QTest::keyClick(viewer, Qt::Key_X, Qt::ControlModifier); // a cut does nothing here
+            QTest::keyClick(viewer, Qt::Key_A);
+            shownText += QStringLiteral("|") + viewer->toPlainText();
+            viewer->close();
+        }
+    });
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("2011/09/01 (木)  友達とｶﾞｯｺｳへ行った"),
+                                 QStringLiteral("2011/09/01 (木) [コピー: %1]  ｶﾞｯｺｳを休んだ")
+                                     .arg(QString::fromStdString(copyName)),
+                                 QStringLiteral("2010/03/15 (月)  がっこうの話"),
+                                 QStringLiteral("1999/12/31 (金)  学校はガッコウ")}));
+    EXPECT_EQ(key, "110905") << "a copy's row is no pick of its day";
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(title, QStringLiteral("ひよみ帳 - ") + QString::fromStdString(copyName));
+    EXPECT_EQ(shownText, QStringLiteral("別の機械で\nｶﾞｯｺｳを休んだ|別の機械で\nｶﾞｯｺｳを休んだ"));
+    EXPECT_EQ(folder.read(copyName), copyBytes);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(SearchWindowTest, EnterPicksTheDayMovesTheCalendarAndSelectsTheMatch) {
     OpenDiary diary;
     AfxGetApp()->m_pMainWnd = &diary;

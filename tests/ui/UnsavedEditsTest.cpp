@@ -7,11 +7,13 @@
 #include "OpenDiary.h"
 #include "RecoveryFile.h"
 #include "RecoveryOffer.h"
+#include "RecoveryPlace.h"
 #include "resource.h"
 
 #include <QPushButton>
 #include <QTest>
 
+#include <fstream>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -27,21 +29,37 @@ protected:
         QTest::mouseClick(diary.m_calendar.Calendar()->todayLink(), Qt::LeftButton);
     }
 
+    // The diary folder's recovery place, as the window works it out.
+    std::string Place() const { return RecoveryPlace::For(folder.path()); }
+    // Entries of the folder and of its recovery place whose names hold `mark`.
     std::vector<std::string> Named(const std::string& mark) const {
+        std::vector<std::string> entries = folder.entries();
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(Place(), ec)) {
+            entries.push_back(e.path().filename().string());
+        }
         std::vector<std::string> names;
-        for (const std::string& entry : folder.entries()) {
+        for (const std::string& entry : entries) {
             if (entry.find(mark) != std::string::npos) {
                 names.push_back(entry);
             }
         }
         return names;
     }
+    // The path of a file of the folder or, when not there, of its recovery place.
+    std::string File(const std::string& name) const {
+        return std::filesystem::exists(folder.file(name)) ? folder.file(name) : Place() + "/" + name;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(File(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     // The text of the one recovery file, once there is one holding `bytes`; false after 15 s.
     bool RecoveryHolds(const std::string& bytes) const {
         return PumpUntil(
             [&] {
                 const std::vector<std::string> names = Named(".unsaved-");
-                return names.size() == 1 && folder.read(names[0]) == bytes;
+                return names.size() == 1 && Read(names[0]) == bytes;
             },
             15000);
     }
@@ -177,7 +195,7 @@ TEST_F(UnsavedEdits, RecoveryFileFollowsTheEditsAndGoesWhenTheTextMatchesItsDayF
         QTest::keyClick(KeyTarget(diary), Qt::Key_Return);
         kept = RecoveryHolds("dayabc\r\n");
         struct stat st {};
-        if (kept && ::stat(folder.file(Named(".unsaved-")[0]).c_str(), &st) == 0) {
+        if (kept && ::stat(File(Named(".unsaved-")[0]).c_str(), &st) == 0) {
             mode = st.st_mode & 07777;
         }
         for (int i = 0; i < 4; ++i) {
@@ -216,7 +234,7 @@ TEST_F(UnsavedEdits, RecoveryFileIsWrittenWhileTypingGoesOnWithoutAPause) {
             Pump(50);
             const std::vector<std::string> names = Named(".unsaved-");
             appeared = !names.empty();
-            held = appeared ? folder.read(names[0]) : std::string();
+            held = appeared ? Read(names[0]) : std::string();
         }
     });
     EXPECT_TRUE(appeared);
@@ -235,8 +253,8 @@ TEST_F(UnsavedEdits, FailingSaveAtTheCloseLeavesTheTextInTheRecoveryFile) {
     ASSERT_EQ(shown.size(), 1u); // the close's access-denied box
     const std::vector<std::string> left = Named(".unsaved-");
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(folder.read(left[0]), "keep and new");
-    EXPECT_EQ(FindLeftRecoveries(folder.path()).size(), 1u) << "not offered at the next start";
+    EXPECT_EQ(Read(left[0]), "keep and new");
+    EXPECT_EQ(FindLeftRecoveries(Place()).size(), 1u) << "not offered at the next start";
 }
 
 // A recovery file as a program that was killed leaves it.
@@ -251,41 +269,60 @@ void LeaveRecovery(const std::string& directory, const std::string& dayKey, cons
     }
 }
 
+// Left in the recovery place, or in the diary folder by an earlier version: either way the window
+// takes it into its own place, and the diary folder holds no recovery file afterwards.
 TEST_F(UnsavedEdits, RecoveredTextStartsTheWindowOnItsDayAsAnUnsavedEdit) {
-    folder.write("110904.txt", "as saved");
-    LeaveRecovery(folder.path(), "110904", "as typed");
-    std::vector<LeftRecovery> left = FindLeftRecoveries(folder.path());
-    ASSERT_EQ(left.size(), 1u);
-    const std::string leftName = left[0].name;
-    OpenDiary diary;
-    AfxGetApp()->m_pMainWnd = &diary;
-    diary.StartWithRecoveredText(RecoveredText{std::move(left[0]), QDate(2011, 9, 4), "as typed"});
-    left.clear();
-    std::string key, text, dayFile;
-    QDate selected;
-    QString size;
-    std::vector<std::string> recoveries;
-    RunModal(diary, [&] {
-        key = diary.m_strDayKey;
-        text = diary.m_editBody.GetText();
-        selected = diary.m_calendar.GetCurSel();
-        size = diary.m_staticSize.GetWindowText();
-        dayFile = folder.read("110904.txt");
-        recoveries = Named(".unsaved-");
-        answer = IDCANCEL_BUTTON;
-        PickToday(diary);
-    });
-    EXPECT_EQ(key, "110904");
-    EXPECT_EQ(text, "as typed");
-    EXPECT_EQ(selected, QDate(2011, 9, 4));
-    EXPECT_EQ(size, QStringLiteral("ファイルサイズ： 8 byte"));
-    EXPECT_EQ(dayFile, "as saved");
-    ASSERT_EQ(recoveries.size(), 1u);
-    EXPECT_NE(recoveries[0], leftName) << "the window did not take the file as its own";
-    EXPECT_EQ(shown, std::vector<ShownBox>{SaveQuestion("110904")}); // it is an edit like any other
-    EXPECT_EQ(folder.read("110904.txt"), "as typed");
-    EXPECT_TRUE(Named(".unsaved-").empty());
-    EXPECT_TRUE(Named(".lock").empty());
+    for (const bool earlierVersion : {false, true}) {
+        SCOPED_TRACE(earlierVersion ? "left in the diary folder" : "left in the recovery place");
+        shown.clear();
+        answer = IDNO;
+        folder.write("110904.txt", "as saved");
+        const std::string leftIn = earlierVersion ? folder.path() : RecoveryPlace::Make(folder.path());
+        ASSERT_NE(leftIn, earlierVersion ? std::string() : folder.path());
+        LeaveRecovery(leftIn, "110904", "as typed");
+        std::vector<LeftRecovery> left = FindLeftRecoveries(leftIn);
+        ASSERT_EQ(left.size(), 1u);
+        const std::string leftName = left[0].name;
+        OpenDiary diary;
+        AfxGetApp()->m_pMainWnd = &diary;
+        diary.StartWithRecoveredText(
+            RecoveredText{std::move(left[0]), leftIn, QDate(2011, 9, 4), "as typed"});
+        left.clear();
+        std::string key, text, dayFile;
+        QDate selected;
+        QString size;
+        std::vector<std::string> recoveries, inFolder;
+        std::string recovered;
+        RunModal(diary, [&] {
+            key = diary.m_strDayKey;
+            text = diary.m_editBody.GetText();
+            selected = diary.m_calendar.GetCurSel();
+            size = diary.m_staticSize.GetWindowText();
+            dayFile = folder.read("110904.txt");
+            recoveries = Named(".unsaved-");
+            recovered = recoveries.size() == 1 ? Read(recoveries[0]) : std::string();
+            for (const std::string& name : folder.entries()) {
+                if (name.find(".unsaved-") != std::string::npos || name.find(".lock") != std::string::npos) {
+                    inFolder.push_back(name);
+                }
+            }
+            answer = IDCANCEL_BUTTON;
+            PickToday(diary);
+        });
+        EXPECT_EQ(key, "110904");
+        EXPECT_EQ(text, "as typed");
+        EXPECT_EQ(selected, QDate(2011, 9, 4));
+        EXPECT_EQ(size, QStringLiteral("ファイルサイズ： 8 byte"));
+        EXPECT_EQ(dayFile, "as saved");
+        ASSERT_EQ(recoveries.size(), 1u);
+        EXPECT_NE(recoveries[0], leftName) << "the window did not take the file as its own";
+        EXPECT_EQ(recovered, "as typed");
+        EXPECT_TRUE(inFolder.empty()) << inFolder.front();
+        EXPECT_EQ(shown, std::vector<ShownBox>{SaveQuestion("110904")}); // it is an edit like any other
+        EXPECT_EQ(folder.read("110904.txt"), "as typed");
+        EXPECT_TRUE(Named(".unsaved-").empty());
+        EXPECT_TRUE(Named(".lock").empty());
+    }
 }
 
 TEST_F(UnsavedEdits, OfferAsksNewestFirstKeepsDeclinedTextsAndReportsUnreadableOnes) {

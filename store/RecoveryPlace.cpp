@@ -1,0 +1,83 @@
+#include "RecoveryPlace.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// FNV-1a: stable across versions and machines, which a standard library hash need not be.
+std::uint64_t Hash(const std::string& bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string StateHome() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') {
+        return state;
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+        return {};
+    }
+    return std::string(home) + "/.local/state";
+}
+
+// The same folder reached by another path (a link, "..") has one place.
+std::string Canonical(const std::string& path) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string canonical = resolved;
+        std::free(resolved);
+        return canonical;
+    }
+    return path;
+}
+
+bool MakeFolders(const std::string& path) {
+    for (std::string::size_type at = 1; at != std::string::npos;) {
+        at = path.find('/', at + 1);
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+namespace RecoveryPlace {
+
+std::string For(const std::string& diaryFolder) {
+    const std::string stateHome = StateHome();
+    if (stateHome.empty()) {
+        return {};
+    }
+    std::string canonical = Canonical(diaryFolder);
+    while (canonical.size() > 1 && canonical.back() == '/') {
+        canonical.pop_back();
+    }
+    std::string last = canonical.substr(canonical.rfind('/') + 1);
+    if (last.empty() || last.size() > 64) {
+        last = "diary";
+    }
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Hash(canonical)));
+    return stateHome + "/hiyomicho/" + last + "-" + hash;
+}
+
+std::string Make(const std::string& diaryFolder) {
+    const std::string place = For(diaryFolder);
+    return !place.empty() && MakeFolders(place) ? place : diaryFolder;
+}
+
+} // namespace RecoveryPlace

@@ -1,0 +1,19 @@
+#pragma once
+// Where a diary folder's recovery files and their locks live: under $XDG_STATE_HOME/hiyomicho/
+// (~/.local/state/hiyomicho/ when it is unset or not absolute), in a folder of their own for each
+// diary folder, named by the diary folder's last part and a hash of its whole path. Never in the
+// diary folder itself: a sync tool would carry them to other machines, where a file lock means
+// nothing and a text still being typed would be offered as left by an ended program.
+#include <string>
+
+namespace RecoveryPlace {
+
+// The place of `diaryFolder` (an absolute path), whether it exists or not; empty when there is no
+// home to put it in.
+std::string For(const std::string& diaryFolder);
+
+// The place, made (mode 0700, its parents as needed) when missing; the diary folder itself when it
+// cannot be made, so that what is typed is still kept somewhere.
+std::string Make(const std::string& diaryFolder);
+
+} // namespace RecoveryPlace

@@ -1,0 +1,204 @@
+// The shown day's file changed by another program (a sync tool renaming its copy over it, an editor,
+// a second diary): shown at once when nothing was typed, kept in a copy when something was, and
+// never written over; a save of the bytes the file holds writes nothing.
+#include "BodyEdit.h"
+#include "DayCopy.h"
+#include "MonthCalendar.h"
+#include "OpenDiary.h"
+#include "resource.h"
+
+#include <QCalendarWidget>
+#include <QTextCursor>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kKeptLine = QStringLiteral("\n変更されていた本文は %1 に残しました");
+
+class OutsideChangeTest : public AskingDiaryFolder {
+protected:
+    // As sync tools and most editors write: a new file renamed over the old one.
+    void Replace(const std::string& name, const std::string& bytes) {
+        folder.write(".incoming.tmp", bytes);
+        ASSERT_EQ(::rename(folder.file(".incoming.tmp").c_str(), folder.file(name).c_str()), 0);
+    }
+    // Waits until the window has seen a later change of the folder, and so every one before it: a
+    // day file of another day appears and is marked.
+    void Settle(OpenDiary& diary) {
+        const std::string marker = "1109" + std::to_string(10 + m_markers++) + ".txt";
+        folder.write(marker, "");
+        const QDate day = QDate::fromString(QString::fromStdString("20" + marker.substr(0, 6)), "yyyyMMdd");
+        ASSERT_TRUE(PumpUntil([&] { return diary.m_calendar.Calendar()->isBold(day); }))
+            << "the window never saw " << marker;
+    }
+    std::vector<std::string> Copies() const {
+        std::vector<std::string> copies;
+        for (const std::string& name : folder.entries()) {
+            if (DayCopy::DayOfCopy(name)) {
+                copies.push_back(name);
+            }
+        }
+        return copies;
+    }
+    ino_t Inode(const std::string& name) const {
+        struct stat st {};
+        return ::stat(folder.file(name).c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+private:
+    int m_markers = 0;
+};
+
+TEST_F(OutsideChangeTest, WithoutEditsTheNewTextIsShownAtOnceAndTheCloseLeavesIt) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> before;
+        std::function<void()> change;
+        std::string shown;
+        int caret; // where the caret was (5) ends up
+    };
+    const Case cases[] = {
+        {"renamed over", "written here", [&] { Replace("110905.txt", "written on the other machine"); },
+         "written on the other machine", 5},
+        {"written in place", "written here", [&] { folder.write("110905.txt", "abc"); }, "abc", 3},
+        {"appeared", std::nullopt, [&] { Replace("110905.txt", "\x82\xA0 new"); }, "\x82\xA0 new", 0},
+        {"vanished", "written here", [&] { ::unlink(folder.file("110905.txt").c_str()); }, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(folder.file("110905.txt").c_str());
+        if (c.before) {
+            folder.write("110905.txt", *c.before);
+        }
+        shown.clear();
+        OpenDiary diary;
+        AfxGetApp()->m_pMainWnd = &diary;
+        bool followed = false;
+        int caret = -1;
+        QString size;
+        ino_t inode = 0;
+        RunModal(diary, [&] {
+            QTextCursor cursor = diary.m_editBody.Edit()->textCursor();
+            cursor.setPosition(std::min<int>(5, static_cast<int>(diary.m_editBody.GetText().size())));
+            diary.m_editBody.Edit()->setTextCursor(cursor);
+            c.change();
+            followed = PumpUntil([&] { return diary.m_editBody.GetText() == c.shown; });
+            caret = diary.m_editBody.Edit()->textCursor().position();
+            size = diary.m_staticSize.GetWindowText();
+            inode = Inode("110905.txt");
+        });
+        EXPECT_TRUE(followed) << diary.m_editBody.GetText();
+        EXPECT_EQ(caret, c.caret);
+        EXPECT_EQ(size, QStringLiteral("ファイルサイズ： %1 byte").arg(c.shown.size()));
+        EXPECT_TRUE(shown.empty());
+        // The close saved nothing over it: the file is the other program's, not a rewrite. A day
+        // left without a file still gets its (empty) file.
+        EXPECT_EQ(folder.read("110905.txt"), c.shown);
+        if (inode != 0) {
+            EXPECT_EQ(Inode("110905.txt"), inode);
+        }
+        EXPECT_TRUE(Copies().empty());
+    }
+}
+
+TEST_F(OutsideChangeTest, WithEditsTypingGoesOnAndTheNextWriteKeepsTheOtherTextInACopy) {
+    struct Case {
+        const char* what;
+        std::function<void(OpenDiary&)> write;
+        bool box;
+    };
+    const Case cases[] = {
+        {"Save", [](OpenDiary& diary) { Click(diary, IDC_SAVE); }, true},
+        {"pick, saved", [](OpenDiary& diary) { diary.PickDay(QDate(2011, 9, 6)); }, true},
+        {"close", [](OpenDiary&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : folder.entries()) {
+            if (name != "hiyomicho.ini") {
+                ::unlink(folder.file(name).c_str());
+            }
+        }
+        folder.write("110905.txt", "written here");
+        shown.clear();
+        answer = IDYES;
+        OpenDiary diary;
+        AfxGetApp()->m_pMainWnd = &diary;
+        std::string during;
+        RunModal(diary, [&] {
+            Type(diary, QStringLiteral(" and here"));
+            Replace("110905.txt", "written on the other machine");
+            Settle(diary);
+            Type(diary, QStringLiteral("!"));
+            during = diary.m_editBody.GetText();
+            c.write(diary);
+        });
+        EXPECT_EQ(during, "written here and here!");
+        EXPECT_EQ(folder.read("110905.txt"), "written here and here!");
+        const std::vector<std::string> copies = Copies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(folder.read(copies[0]), "written on the other machine");
+        std::vector<ShownBox> expected;
+        if (c.what == std::string("pick, saved")) {
+            expected.push_back(SaveQuestion("110905"));
+        }
+        if (c.box) {
+            expected.push_back(
+                {QStringLiteral("ファイル: 110905.txt はほかのプログラムで変更されていました。") +
+                     kKeptLine.arg(QString::fromStdString(copies[0])),
+                 QStringLiteral("確認"), MB_OK | MB_ICONINFORMATION});
+        }
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST_F(OutsideChangeTest, DeleteSaysTheFileChangedAndKeepsTheOtherText) {
+    folder.write("110905.txt", "written here");
+    answer = IDYES;
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    RunModal(diary, [&] {
+        Type(diary, QStringLiteral("!"));
+        Replace("110905.txt", "written on the other machine");
+        Settle(diary);
+        Click(diary, IDC_DELETE);
+        diary.PickDay(QDate(2011, 9, 6)); // no closing save over the emptied day
+    });
+    const std::vector<std::string> copies = Copies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(folder.read(copies[0]), "written on the other machine");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("110905.txt")));
+    EXPECT_EQ(
+        shown,
+        (std::vector<ShownBox>{
+            {QStringLiteral("ファイル: 110905.txt はほかのプログラムで変更されています。\n削除しますか?"),
+             QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION},
+            {QStringLiteral("ファイル: 110905.txt を削除しました") +
+                 kKeptLine.arg(QString::fromStdString(copies[0])),
+             QStringLiteral("確認"), MB_OK | MB_ICONINFORMATION}}));
+}
+
+TEST_F(OutsideChangeTest, SavingTheBytesTheFileHoldsWritesNothingButAReadOnlyFileIsStillDenied) {
+    folder.write("110905.txt", "written here");
+    folder.write("110906.txt", "read only");
+    ::chmod(folder.file("110906.txt").c_str(), 0444);
+    const ino_t inode = Inode("110905.txt");
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    RunModal(diary, [&] {
+        Click(diary, IDC_SAVE);
+        Type(diary, QStringLiteral("!"));
+        QTest::keyClick(KeyTarget(diary), Qt::Key_Backspace);
+        Click(diary, IDC_SAVE);
+        diary.PickDay(QDate(2011, 9, 6));
+        Click(diary, IDC_SAVE);
+    });
+    EXPECT_EQ(Inode("110905.txt"), inode);
+    EXPECT_EQ(folder.read("110905.txt"), "written here");
+    const ShownBox denied{QStringLiteral("110906.txt へのアクセスは拒否されました。"),
+                          QStringLiteral("hiyomicho"), MB_ICONSTOP | MB_OK};
+    EXPECT_EQ(shown, (std::vector<ShownBox>{denied, denied})); // Save, and the close
+}
+
+} // namespace
