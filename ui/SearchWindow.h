@@ -10,6 +10,7 @@
 #include "DaySearch.h"
 
 #include <QDate>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,7 +21,6 @@
 class QLabel;
 class QLineEdit;
 class QListView;
-class QPlainTextEdit;
 class SearchResultModel;
 
 class SearchWindow : public QWidget {
