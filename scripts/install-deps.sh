@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(build-essential cmake g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-translations-l10n libgl-dev fonts-ipafont-gothic
           xvfb openbox xdotool x11-utils imagemagick desktop-file-utils appstream
-          weston qt6-wayland ibus ibus-anthy dbus-daemon python3-gi libglib2.0-bin)
+          weston qt6-wayland ibus ibus-anthy dbus-daemon python3-gi libglib2.0-bin
+          syncthing)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
