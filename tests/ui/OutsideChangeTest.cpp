@@ -27,7 +27,7 @@ protected:
     // day file of another day appears and is marked.
     void Settle(OpenDiary& diary) {
         const std::string marker = "1109" + std::to_string(10 + m_markers++) + ".txt";
-        folder.write(marker, "");
+        folder.write(marker, "x"); // an empty file is no written day, and not bold
         const QDate day = QDate::fromString(QString::fromStdString("20" + marker.substr(0, 6)), "yyyyMMdd");
         ASSERT_TRUE(PumpUntil([&] { return diary.m_calendar.Calendar()->isBold(day); }))
             << "the window never saw " << marker;
