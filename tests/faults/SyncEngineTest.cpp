@@ -269,6 +269,9 @@ TEST_F(SyncEngine, TheProgramOnEachMachineFollowsTheOtherAndNothingIsLost) {
             << EngineLogs();
         EXPECT_TRUE(WaitForLine(m_b, "b1.log", "label\tひよみ帳\tファイルサイズ： 6 byte", 15000ms))
             << "B's window did not take A's text";
+        // Kept in the build folder for a person to look at: B beside A, showing what A saved.
+        Capture("xdotool windowmove " + bWindow + " 640 0");
+        Capture("import -window root sync_both_machines.png");
         ASSERT_TRUE(CloseAndEnd(*b, bWindow, 15000ms));
         const std::vector<std::string> lines = LogLines(m_b, "b1.log");
         EXPECT_NE(std::find(lines.begin(), lines.end(), "text\tひよみ帳\tfrom A"), lines.end())
@@ -348,6 +351,7 @@ TEST_F(SyncEngine, TheProgramOnEachMachineFollowsTheOtherAndNothingIsLost) {
             },
             15000ms))
             << "B's search did not find the copy that holds \"" << lost << "\"";
+        Capture("import -window root sync_search_finds_copy.png");
         Press(search, "Escape");
         ASSERT_TRUE(CloseAndEnd(*b, bWindow, 15000ms));
     }
