@@ -3,15 +3,19 @@
 // (bench/SameWidgetsWindow.cpp), each started afresh several times in turn on a private X server (Xvfb, no
 // window manager, so every top-level window is mapped straight onto the root window).
 //
-// An X client of this benchmark watches the root window's children being mapped and unmapped and
-// stamps each event as it arrives:
-//   start-up = (diary window mapped - process spawned) - (banner unmapped - banner mapped)
+// An X client of this benchmark watches the root window's children being created, mapped and
+// unmapped, and through the DAMAGE extension the first drawing into each, and stamps every event as
+// it arrives:
+//   start-up = (diary window first drawn - process spawned) - (banner unmapped - banner mapped)
 // The subtracted span is the banner's fade (85 ticks) together with whatever painting happens
 // while it shows; what is left is the program's own work: starting, building and showing the banner,
-// and building, filling and showing the diary window. Each yardstick's figure is spawn to its
-// window mapped. Peak memory is each process's maximum resident set (wait4), taken after it has
-// been ended with SIGTERM (the diary closes its window and saves, as at the end of a session).
+// and building, filling, showing and painting the diary window. Each yardstick's figure is spawn to
+// its window first drawn. The moment of mapping is printed beside it: a window is mapped before it
+// is painted, so a figure taken at the map leaves the first paint out.
+// Peak memory is each process's VmHWM read at that same moment, while it still runs: a yardstick
+// ends at once on SIGTERM, the diary saves first, and neither end is start-up.
 // The program runs from a copy in a fresh folder that holds no day file and no settings file.
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -21,12 +25,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -110,6 +114,13 @@ public:
         m_conn = xcb_connect(display.c_str(), nullptr);
         if (xcb_connection_has_error(m_conn))
             return;
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(m_conn, &xcb_damage_id);
+        if (damage == nullptr || !damage->present)
+            return;
+        m_damageEvent = static_cast<uint8_t>(damage->first_event + XCB_DAMAGE_NOTIFY);
+        std::free(xcb_damage_query_version_reply(
+            m_conn, xcb_damage_query_version(m_conn, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr));
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &mask);
@@ -120,13 +131,16 @@ public:
     ~Watcher() { xcb_disconnect(m_conn); }
     bool ok() const { return m_ok; }
 
+    enum class Kind { Mapped, Unmapped, Drawn };
     struct Event {
-        bool mapped;
+        Kind kind;
         xcb_window_t window;
         Stopwatch::time_point at;
     };
 
-    // The next map or unmap of a child of the root window, or nothing after `limitMs`.
+    // The next map, unmap or first drawing of a child of the root window, or nothing after
+    // `limitMs`. Each new child is watched for damage from its creation on, before the program
+    // can have mapped and painted it, so that no first drawing goes unseen.
     std::optional<Event> Next(int limitMs) {
         const auto end = Stopwatch::now() + std::chrono::milliseconds(limitMs);
         for (;;) {
@@ -134,10 +148,23 @@ public:
                 const auto at = Stopwatch::now();
                 const uint8_t type = e->response_type & 0x7F;
                 std::optional<Event> result;
-                if (type == XCB_MAP_NOTIFY)
-                    result = Event{true, reinterpret_cast<xcb_map_notify_event_t*>(e)->window, at};
-                else if (type == XCB_UNMAP_NOTIFY)
-                    result = Event{false, reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window, at};
+                if (type == XCB_CREATE_NOTIFY) {
+                    const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(e);
+                    if (created->parent == m_root) {
+                        xcb_damage_create(m_conn, xcb_generate_id(m_conn), created->window,
+                                          XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                        xcb_flush(m_conn);
+                    }
+                } else if (type == XCB_MAP_NOTIFY) {
+                    result = Event{Kind::Mapped, reinterpret_cast<xcb_map_notify_event_t*>(e)->window, at};
+                } else if (type == XCB_UNMAP_NOTIFY) {
+                    result =
+                        Event{Kind::Unmapped, reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window, at};
+                } else if (type == m_damageEvent) {
+                    // NON_EMPTY reports once per window: the damage is never taken back.
+                    result =
+                        Event{Kind::Drawn, reinterpret_cast<xcb_damage_notify_event_t*>(e)->drawable, at};
+                }
                 std::free(e);
                 if (result)
                     return result;
@@ -176,30 +203,38 @@ private:
     xcb_connection_t* m_conn = nullptr;
     xcb_window_t m_root = 0;
     xcb_atom_t m_netWmName = XCB_ATOM_NONE;
+    uint8_t m_damageEvent = 0;
     bool m_ok = false;
 };
 
 struct Run {
-    double startup = 0; // ms, the banner's span taken out
+    double startup = 0; // ms to the window first drawn, the banner's span taken out
+    double mapped = 0;  // ms to the window mapped, the banner's span taken out
     double toBanner = 0, fade = 0, bannerToDiary = 0;
-    long maxRssKb = 0;
+    long peakKb = 0; // VmHWM when the window was first drawn
     bool ok = false;
 };
 
-long EndAndTakePeak(pid_t pid) {
+long PeakSoFar(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+void End(pid_t pid) {
     ::kill(pid, SIGTERM);
     int status = 0;
-    rusage usage{};
     const auto end = Stopwatch::now() + std::chrono::seconds(10);
-    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (Stopwatch::now() > end) {
             ::kill(pid, SIGKILL);
-            ::wait4(pid, &status, 0, &usage);
+            ::waitpid(pid, &status, 0);
             break;
         }
         ::usleep(5000);
     }
-    return usage.ru_maxrss;
 }
 
 const std::string kBannerName = "ひよみ帳 起動中...";
@@ -218,29 +253,32 @@ Run RunDiary(const std::string& display, const std::string& program) {
     const pid_t pid = Spawn({program}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, "/");
     if (pid < 0)
         return run;
-    std::optional<Stopwatch::time_point> bannerMapped, bannerUnmapped;
-    xcb_window_t banner = 0;
+    std::optional<Stopwatch::time_point> bannerMapped, bannerUnmapped, diaryMapped;
+    xcb_window_t banner = 0, diary = 0;
     while (auto e = watcher.Next(30000)) {
-        if (e->mapped) {
+        if (e->kind == Watcher::Kind::Mapped) {
             const std::string name = watcher.Name(e->window);
             if (name == kBannerName) {
                 banner = e->window;
                 bannerMapped = e->at;
-            } else if (name == kDiaryName) {
-                if (bannerMapped && bannerUnmapped) {
-                    run.toBanner = Millis(*bannerMapped - spawned);
-                    run.fade = Millis(*bannerUnmapped - *bannerMapped);
-                    run.bannerToDiary = Millis(e->at - *bannerUnmapped);
-                    run.startup = Millis(e->at - spawned) - run.fade;
-                    run.ok = true;
-                }
-                break;
+            } else if (name == kDiaryName && bannerMapped && bannerUnmapped) {
+                diary = e->window;
+                diaryMapped = e->at;
             }
-        } else if (e->window == banner && bannerMapped) {
+        } else if (e->kind == Watcher::Kind::Unmapped && e->window == banner && bannerMapped) {
             bannerUnmapped = e->at;
+        } else if (e->kind == Watcher::Kind::Drawn && diaryMapped && e->window == diary) {
+            run.peakKb = PeakSoFar(pid);
+            run.toBanner = Millis(*bannerMapped - spawned);
+            run.fade = Millis(*bannerUnmapped - *bannerMapped);
+            run.bannerToDiary = Millis(*diaryMapped - *bannerUnmapped);
+            run.mapped = Millis(*diaryMapped - spawned) - run.fade;
+            run.startup = Millis(e->at - spawned) - run.fade;
+            run.ok = true;
+            break;
         }
     }
-    run.maxRssKb = EndAndTakePeak(pid);
+    End(pid);
     return run;
 }
 
@@ -253,14 +291,21 @@ Run RunYardstick(const std::string& display, const std::string& program, const s
     const pid_t pid = Spawn({program}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, "/");
     if (pid < 0)
         return run;
+    std::optional<Stopwatch::time_point> mapped;
+    xcb_window_t window = 0;
     while (auto e = watcher.Next(30000)) {
-        if (e->mapped && watcher.Name(e->window) == title) {
+        if (e->kind == Watcher::Kind::Mapped && watcher.Name(e->window) == title) {
+            window = e->window;
+            mapped = e->at;
+        } else if (e->kind == Watcher::Kind::Drawn && mapped && e->window == window) {
+            run.peakKb = PeakSoFar(pid);
+            run.mapped = Millis(*mapped - spawned);
             run.startup = Millis(e->at - spawned);
             run.ok = true;
             break;
         }
     }
-    run.maxRssKb = EndAndTakePeak(pid);
+    End(pid);
     return run;
 }
 
@@ -288,25 +333,29 @@ int main(int argc, char** argv) {
     minimalRun();
     sameRun();
 
-    std::vector<double> diary, minimal, same, toBanner, fade, bannerToDiary, diaryRss, minimalRss, sameRss;
+    std::vector<double> diary, minimal, same, diaryMapped, minimalMapped, sameMapped, toBanner, fade,
+        bannerToDiary, diaryRss, minimalRss, sameRss;
     for (int i = 0; i < runs; ++i) {
         const Run d = RunDiary(server.display, program);
         const Run m = minimalRun();
         const Run w = sameRun();
         if (!d.ok || !m.ok || !w.ok) {
-            std::fprintf(stderr, "run %d: a window did not appear (diary %d, minimal %d, same widgets %d)\n",
+            std::fprintf(stderr, "run %d: a window was not drawn (diary %d, minimal %d, same widgets %d)\n",
                          i, d.ok, m.ok, w.ok);
             continue;
         }
         diary.push_back(d.startup);
+        diaryMapped.push_back(d.mapped);
         toBanner.push_back(d.toBanner);
         fade.push_back(d.fade);
         bannerToDiary.push_back(d.bannerToDiary);
         minimal.push_back(m.startup);
+        minimalMapped.push_back(m.mapped);
         same.push_back(w.startup);
-        diaryRss.push_back(static_cast<double>(d.maxRssKb));
-        minimalRss.push_back(static_cast<double>(m.maxRssKb));
-        sameRss.push_back(static_cast<double>(w.maxRssKb));
+        sameMapped.push_back(w.mapped);
+        diaryRss.push_back(static_cast<double>(d.peakKb));
+        minimalRss.push_back(static_cast<double>(m.peakKb));
+        sameRss.push_back(static_cast<double>(w.peakKb));
     }
     std::filesystem::remove_all(folder);
     if (diary.empty())
@@ -317,15 +366,17 @@ int main(int argc, char** argv) {
         "  diary:   spawn -> banner mapped %.1f ms, banner shown (fade) %.1f ms, banner gone -> diary "
         "mapped %.1f ms\n",
         Median(toBanner), Median(fade), Median(bannerToDiary));
-    std::printf("  diary start-up without the fade  %8.1f ms   peak RSS %8.0f KB\n", Median(diary),
-                Median(diaryRss));
-    std::printf("  minimal Qt Widgets window        %8.1f ms   peak RSS %8.0f KB\n", Median(minimal),
-                Median(minimalRss));
-    std::printf("  same widgets, plain Qt           %8.1f ms   peak RSS %8.0f KB\n", Median(same),
-                Median(sameRss));
+    std::printf("                                      drawn      mapped   peak RSS when drawn\n");
+    std::printf("  diary, without the fade          %8.1f ms %8.1f ms %8.0f KB\n", Median(diary),
+                Median(diaryMapped), Median(diaryRss));
+    std::printf("  minimal Qt Widgets window        %8.1f ms %8.1f ms %8.0f KB\n", Median(minimal),
+                Median(minimalMapped), Median(minimalRss));
+    std::printf("  same widgets, plain Qt           %8.1f ms %8.1f ms %8.0f KB\n", Median(same),
+                Median(sameMapped), Median(sameRss));
     std::printf("  against the minimal window:  time %.2f, memory %.2f\n", Median(diary) / Median(minimal),
                 Median(diaryRss) / Median(minimalRss));
-    std::printf("  against the same widgets:    time %.2f, memory %.2f (targets 1.0, 1.1)\n",
-                Median(diary) / Median(same), Median(diaryRss) / Median(sameRss));
+    std::printf("  against the same widgets:    time %.2f, memory %.2f (targets 1.0, 1.1); to the map %.2f\n",
+                Median(diary) / Median(same), Median(diaryRss) / Median(sameRss),
+                Median(diaryMapped) / Median(sameMapped));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "PlatformSetup.h"
 
+#include "MonthArrowStyle.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
@@ -70,6 +72,7 @@ void SetUpPlatform(QApplication& app) {
     // Japanese in a fixed-width fallback, beside the diary window's proportional one. Set without a
     // class name, it also replaces the fonts the desktop gives menus, tips and boxes of their own.
     QApplication::setFont(QFont(QString::fromUtf8(kTemplateFontFace), kTemplateFontPoints));
+    QApplication::setStyle(new MonthArrowStyle);
     QApplication::setQuitOnLastWindowClosed(false);
     QAccessible::installFactory(&TopLevelWindows);
 }

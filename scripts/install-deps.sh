@@ -7,7 +7,8 @@ packages=(build-essential cmake g++ clang libclang-rt-14-dev libgtest-dev libgmo
           weston qt6-wayland ibus ibus-anthy dbus-daemon python3-gi libglib2.0-bin
           fcitx5 fcitx5-anthy fcitx5-frontend-qt6 at-spi2-core python3-pyatspi lintian dpkg-dev fakeroot man-db
           poppler-utils
-          syncthing)
+          syncthing
+          libxcb-damage0-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -187,6 +187,10 @@ char16_t* DecodeInto(const Tables& t, const unsigned char* p, const unsigned cha
 
 namespace TextCodec {
 
+void Prepare() {
+    GetTables();
+}
+
 std::u16string Decode(std::string_view bytes) {
     const Tables& t = GetTables();
     std::u16string text;

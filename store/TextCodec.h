@@ -25,6 +25,11 @@ std::size_t EncodedLength(std::u16string_view text);
 // text that enters the box, never the box's whole text, which holds the kept bytes of the file.
 std::u16string SanitizeInput(std::u16string_view typed);
 
+// Builds the code page's tables now, if no call has built them yet. They take some milliseconds,
+// asked of the C library one code at a time; the first Decode or Encode otherwise builds them.
+// Safe on any thread: a call meanwhile waits for the one building.
+void Prepare();
+
 // True for the private-use characters that stand for kept bytes (the text box shows them visibly).
 bool IsKeptByteCharacter(char16_t c);
 
