@@ -12,4 +12,8 @@ public:
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+
+private:
+    QPixmap Triangle(bool pointsLeft, const QColor& colour, const QStyleOption* option,
+                     const QWidget* widget) const;
 };

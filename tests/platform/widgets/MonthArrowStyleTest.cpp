@@ -45,12 +45,12 @@ protected:
     void TearDown() override { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
 
     // The picture on a month arrow of a calendar made under the application's style now.
-    static QImage arrowPicture(const char* objectName) {
+    static QImage arrowPicture(const char* objectName, QIcon::Mode mode = QIcon::Normal) {
         MonthCalendar calendar;
         auto* button = calendar.calendarWidget()->findChild<QToolButton*>(QString::fromLatin1(objectName));
         if (button == nullptr)
             return {};
-        return button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        return button->icon().pixmap(16, 16, mode).toImage().convertToFormat(QImage::Format_ARGB32);
     }
 
     struct Counts {
@@ -102,6 +102,14 @@ TEST_F(MonthArrowStyleTest, ArrowsAreTrianglesInTheMonthNamesColourPointingTheir
     // A triangle's tip holds fewer pixels than its base.
     EXPECT_LT(back.left, back.right) << "the previous-month arrow points left";
     EXPECT_GT(on.left, on.right) << "the next-month arrow points right";
+
+    // Under the mouse the button is raised in the button's colour: the arrow takes its text colour.
+    const QColor onButton = QApplication::palette().color(QPalette::ButtonText);
+    ASSERT_NE(onButton.rgb(), onBar.rgb());
+    const Counts raised = count(arrowPicture("qt_calendar_prevmonth", QIcon::Active), onButton);
+    EXPECT_EQ(raised.red, 0);
+    EXPECT_EQ(raised.other, 0);
+    EXPECT_LT(raised.left, raised.right);
 }
 
 TEST_F(MonthArrowStyleTest, EveryOtherIconStillComesFromTheDesktop) {
