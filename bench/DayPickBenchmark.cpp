@@ -9,11 +9,9 @@
 #include "CDiaryDlg.h"
 #include "CMonthCalCtrl.h"
 #include "CWnd.h"
-#include "Clock.h"
 #include "DiaryBench.h"
 #include "InfoPanel.h"
 #include "MonthCalendar.h"
-#include "PlatformSetup.h"
 #include "resource.h"
 
 #include <QCalendarWidget>
@@ -27,7 +25,6 @@ namespace {
 
 constexpr int kPicks = 12;
 constexpr int kOtherFiles = 1000;
-const QDate kToday(2030, 6, 15);
 
 QString Label(CDialog& window, int id) {
     CWnd* label = window.GetDlgItem(id);
@@ -129,12 +126,7 @@ Figures Measure(const bench::ScratchFolder& folder, std::size_t size) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qtApp(argc, argv);
-    SetUpPlatform(qtApp);
-    CWinApp app;
-    app.m_pszAppName = "hiyomicho";
-    Clock::setTodayForTests(kToday);
+    bench::DiaryProgram program(argc, argv);
 
     bench::ScratchFolder folder;
     bench::MakeDayFiles(folder, kOtherFiles);

@@ -1,8 +1,11 @@
 #pragma once
-// What the window benchmarks share: a scratch diary folder, texts and directories of a given size,
-// an off-screen diary window run with steps inside its modal loop, and plain timing.
+// What the window benchmarks share: the program's set-up off screen, a scratch diary folder, texts
+// and directories of a given size, an off-screen diary window run with steps inside its modal loop,
+// and plain timing.
 #include "CDialog.h"
 #include "CWinApp.h"
+#include "Clock.h"
+#include "PlatformSetup.h"
 #include "TextCodec.h"
 
 #include <QApplication>
@@ -28,6 +31,22 @@
 namespace bench {
 
 using Stopwatch = std::chrono::steady_clock;
+
+// The diary window's surroundings as the program makes them, without a display: Qt on the
+// offscreen platform, the platform's set-up, the application object, and "today" fixed on
+// 15 June 2030 (day file 300615.txt). Made first in main, it lives as long as the benchmark.
+class DiaryProgram {
+public:
+    DiaryProgram(int& argc, char** argv) : m_qt((qputenv("QT_QPA_PLATFORM", "offscreen"), argc), argv) {
+        SetUpPlatform(m_qt);
+        m_app.m_pszAppName = "hiyomicho";
+        Clock::setTodayForTests(QDate(2030, 6, 15));
+    }
+
+private:
+    QApplication m_qt;
+    CWinApp m_app;
+};
 
 inline double Millis(Stopwatch::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();

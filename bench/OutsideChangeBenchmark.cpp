@@ -4,10 +4,8 @@
 // is a real one. 1,000 other day files lie in the folder. Painting is not timed.
 #include "CDiaryDlg.h"
 #include "CWnd.h"
-#include "Clock.h"
 #include "DiaryBench.h"
 #include "InfoPanel.h"
-#include "PlatformSetup.h"
 #include "resource.h"
 
 #include <cstdio>
@@ -16,7 +14,6 @@ namespace {
 
 constexpr int kChanges = 20;
 constexpr double kTargetMs = 100;
-const QDate kToday(2030, 6, 15);
 
 QString Label(CDialog& window, int id) {
     CWnd* label = window.GetDlgItem(id);
@@ -26,12 +23,7 @@ QString Label(CDialog& window, int id) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qtApp(argc, argv);
-    SetUpPlatform(qtApp);
-    CWinApp app;
-    app.m_pszAppName = "hiyomicho";
-    Clock::setTodayForTests(kToday);
+    bench::DiaryProgram program(argc, argv);
 
     bench::ScratchFolder folder;
     bench::MakeDayFiles(folder, 1000);

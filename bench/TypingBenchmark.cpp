@@ -10,10 +10,8 @@
 // labels show what they must. Painting is not timed: it happens after the labels are set.
 #include "CDiaryDlg.h"
 #include "CWnd.h"
-#include "Clock.h"
 #include "DiaryBench.h"
 #include "InfoPanel.h"
-#include "PlatformSetup.h"
 #include "resource.h"
 
 #include <QKeyEvent>
@@ -27,7 +25,6 @@ namespace {
 
 // Keys per case; more when profiling one case.
 int kKeys = 25;
-const QDate kToday(2030, 6, 15);
 const char* const kTodayFile = "300615.txt";
 
 struct Figures {
@@ -150,12 +147,7 @@ Figures Measure(const bench::ScratchFolder& folder, int files, std::size_t size,
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qtApp(argc, argv);
-    SetUpPlatform(qtApp);
-    CWinApp app;
-    app.m_pszAppName = "hiyomicho";
-    Clock::setTodayForTests(kToday);
+    bench::DiaryProgram program(argc, argv);
 
     // Optional: one number of files and one size (10KB, 1MB or 10MB), e.g. to profile one case.
     const int onlyFiles = argc > 1 ? std::atoi(argv[1]) : 0;
