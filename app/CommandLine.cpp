@@ -24,8 +24,8 @@ constexpr const char* kHelp =
     "\n"
     "  --export ファイル    日記を窓を開かずにファイルへ書き出します。形式は拡張子で決まります:\n"
     "                       .pdf (PDF), .html (HTML, UTF-8), .txt (テキスト, UTF-8)\n"
-    "  --from YYYY-MM-DD    この日から (省略時: 終了日の99年前の1月1日)\n"
-    "  --to YYYY-MM-DD      この日まで (省略時: 今年の12月31日)\n"
+    "  --from YYYY-MM-DD    この日から (省略時: いちばん古い日)\n"
+    "  --to YYYY-MM-DD      この日まで (省略時: いちばん新しい日)\n"
     "  --help               この説明を表示します\n"
     "\n"
     "書き出しは画面なしで動きます。書き出せたとき終了状態 0、できなかったとき 2 を返し、\n"
@@ -65,6 +65,12 @@ int CurrentYear() {
     std::tm local{};
     ::localtime_r(&now, &local);
     return local.tm_year + 1900;
+}
+
+std::string FormatDate(CivilDate date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
 }
 
 int Fail(const std::string& message) {
@@ -113,13 +119,18 @@ int Export(const ExportRequest& request, int argc, char** argv) {
             }
         }
     }
-    const CivilDate last = to ? *to : CivilDate{std::max(CurrentYear(), from ? from->year : 0), 12, 31};
-    const CivilDate first = from ? *from : CivilDate{std::max(1, last.year - 99), 1, 1};
+    const std::string diary = DiaryFolder();
+    const int todayYear = CurrentYear();
+    // Without an end given, every day file is in the range, next January's written ahead too.
+    const std::optional<DateSpan> written = WrittenSpan(diary, todayYear);
+    const CivilDate last = to        ? *to
+                           : written ? std::max(written->last, from.value_or(written->last))
+                                     : CivilDate{todayYear, 12, 31};
+    const CivilDate first = from ? *from : written ? std::min(written->first, last) : CivilDate{1, 1, 1};
     if (last < first) {
         return Fail("開始日が終了日より後です: " + request.from.value_or("") + " > " +
                     request.to.value_or(""));
     }
-    const std::string diary = DiaryFolder();
     if (IsDayFileOfDiary(request.file, diary)) {
         return Fail("日のファイルには書き出せません: " + request.file);
     }
@@ -129,9 +140,14 @@ int Export(const ExportRequest& request, int argc, char** argv) {
 
     std::vector<RangeDay> days;
     try {
-        days = DaysInRange(diary, first, last);
+        days = DaysInRange(diary, first, last, todayYear);
     } catch (const UnreadableDayFile& e) {
         return Fail("日のファイルを読めません: " + e.Name());
+    }
+    // An empty page or file reported as written would look like a diary that lost its days.
+    if (days.empty()) {
+        return Fail("この範囲に日記はありません: " + FormatDate(first) + " から " + FormatDate(last) +
+                    " まで");
     }
 
     DiaryExport::Result result = DiaryExport::Result::Failed;

@@ -33,16 +33,13 @@ constexpr int kRuns = 5;
 
 std::string JapaneseDay(int seed) {
     // A sentence of kana and kanji with ASCII digits, in code page 932, lines of about 60 bytes.
-    static const char* const
-        kSentences
-            [] =
-                {
-                    "\x8d\xa1\x93\xfa\x82\xcd\x92\xa9\x82\xa9\x82\xe7\x89\x4a\x82\xbe\x82\xc1\x82\xbd\x81"
-                    "\x42", // 今日は朝から雨だった。
-                    "\x90\x7d\x8f\x91\x8a\xd9\x82\xc5\x96\x7b\x82\xf0\x93\xc7\x82\xf1\x82\xbe\x81\x42", // 図書館で本を読んだ。
-                    "\x83\x4a\x83\x8c\x81\x5b\x82\xaa\x82\xc6\x82\xc4\x82\xe0\x82\xa8\x82\xa2\x82\xb5\x82\xa9"
-                    "\x82\xc1\x82\xbd\x81\x42",
-                };
+    static const char* const kSentences[] = {
+        "\x8d\xa1\x93\xfa\x82\xcd\x92\xa9\x82\xa9\x82\xe7\x89\x4a\x82\xbe\x82\xc1\x82\xbd\x81"
+        "\x42", // 今日は朝から雨だった。
+        "\x90\x7d\x8f\x91\x8a\xd9\x82\xc5\x96\x7b\x82\xf0\x93\xc7\x82\xf1\x82\xbe\x81\x42", // 図書館で本を読んだ。
+        "\x83\x4a\x83\x8c\x81\x5b\x82\xaa\x82\xc6\x82\xc4\x82\xe0\x82\xa8\x82\xa2\x82\xb5\x82\xa9"
+        "\x82\xc1\x82\xbd\x81\x42",
+    };
     std::string text;
     std::size_t line = 0;
     for (int i = seed; text.size() < kDayBytes; ++i) {
@@ -114,7 +111,7 @@ int main(int argc, char** argv) {
     const CivilDate last = date;
 
     // The bare document: the same headings and texts, one plain text, the same face.
-    const std::vector<RangeDay> days = DaysInRange(dir, first, last);
+    const std::vector<RangeDay> days = DaysInRange(dir, first, last, last.year);
     QString plain;
     for (const RangeDay& day : days) {
         plain += DiaryLayout::DayHeading(day.date) + u'\n' + DiaryLayout::DayText(day.bytes, QChar(0x3013)) +
@@ -125,7 +122,7 @@ int main(int argc, char** argv) {
     std::size_t pdfBytes = 0, bareBytes = 0, textBytes = 0, iconvBytes = 0;
     for (int run = 0; run < kRuns; ++run) {
         pdfOurs.push_back(Seconds([&] {
-            const std::vector<RangeDay> read = DaysInRange(dir, first, last);
+            const std::vector<RangeDay> read = DaysInRange(dir, first, last, last.year);
             pdfBytes = DiaryExport::Pdf(read, {}).size();
         }));
         pdfBare.push_back(Seconds([&] {
@@ -141,7 +138,7 @@ int main(int argc, char** argv) {
             bareBytes = static_cast<std::size_t>(bytes.size());
         }));
         textOurs.push_back(Seconds([&] {
-            const std::vector<RangeDay> read = DaysInRange(dir, first, last);
+            const std::vector<RangeDay> read = DaysInRange(dir, first, last, last.year);
             textBytes = DiaryExport::Text(read).size();
         }));
         textBare.push_back(Seconds([&] {

@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     {
         MonthCalendar calendar;
         calendar.setBoldDayProvider([&](QDate first, QDate last) {
-            const WrittenDays written = WrittenDays::List(folder.path());
+            const WrittenDays written = WrittenDays::List(folder.path(), 2026);
             QList<QDate> days;
             for (QDate day = first; day <= last; day = day.addDays(1))
                 if (written.Has(day.year(), day.month(), day.day()))

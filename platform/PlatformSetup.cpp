@@ -1,5 +1,6 @@
 #include "PlatformSetup.h"
 
+#include "ModalBoxForward.h"
 #include "MonthArrowStyle.h"
 
 #include <QAccessibleWidget>
@@ -75,4 +76,5 @@ void SetUpPlatform(QApplication& app) {
     QApplication::setStyle(new MonthArrowStyle);
     QApplication::setQuitOnLastWindowClosed(false);
     QAccessible::installFactory(&TopLevelWindows);
+    new ModalBoxForward(&app);
 }

@@ -175,6 +175,10 @@ bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progre
     frame.setMargin(0);
     frame.setTopMargin(QFontMetricsF(BodyFont(), &layoutDevice).height() / 4);
     document.rootFrame()->setFrameFormat(frame);
+    // The layout draws every line that touches the clip, and the last line of a page touches the
+    // next page's top: clipped away on paper, its text would still be in the PDF a second time.
+    // No line of the next page starts above its top margin, so half of that is left out.
+    const qreal overlap = frame.topMargin() / 2;
     const QRectF area(QPointF(0, 0), QSizeF(device.width(), device.height()));
     QFont footFont = BodyFont();
     footFont.setPointSizeF(9);
@@ -197,7 +201,7 @@ bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progre
         const QRectF view(0, page * pageHeight, document.pageSize().width(), pageHeight);
         painter.translate(0, -view.top());
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
+        context.clip = view.adjusted(0, overlap, 0, 0);
         painter.setClipRect(view);
         document.documentLayout()->draw(&painter, context);
         painter.restore();

@@ -38,5 +38,8 @@ void StoreWindowPlacement(const ProfileFile& profile, const PlacementWindow& win
     profile.WriteProfileInt(kWindowSection, "Right", placement.rcNormalPosition.right);
     profile.WriteProfileInt(kWindowSection, "Bottom", placement.rcNormalPosition.bottom);
     profile.WriteProfileInt(kWindowSection, "Show", placement.showCmd);
-    profile.WriteProfileString(kInfoSection, "Date", dayKey);
+    // A day whose file was never read is no day to come back to: the file keeps the last good one.
+    if (!dayKey.empty()) {
+        profile.WriteProfileString(kInfoSection, "Date", dayKey);
+    }
 }

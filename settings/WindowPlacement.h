@@ -35,6 +35,7 @@ public:
 // and paints at once.
 void RestoreWindowPlacement(const ProfileFile& profile, PlacementWindow& window);
 
-// Writes Left, Top, Right, Bottom, Show of [Window], then Date of [Info], in that order.
+// Writes Left, Top, Right, Bottom, Show of [Window], then Date of [Info], in that order; Date only
+// when `dayKey` is not empty.
 void StoreWindowPlacement(const ProfileFile& profile, const PlacementWindow& window,
                           const std::string& dayKey);

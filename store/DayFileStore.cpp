@@ -362,7 +362,7 @@ void ExchangeIntoPlace(const std::string& temporaryPath, const std::string& targ
 
 // A save; with `shown`, one that keeps what others wrote (DayFileStore::SaveOver).
 DayFileStore::GuardedSave SaveAt(const std::string& path, const std::string& name, const std::string& bytes,
-                                 const std::optional<std::string>* shown) {
+                                 const std::optional<std::string>* shown, bool unseen = false) {
     DayFileStore::GuardedSave result;
 
     // A day file that is a symbolic link is replaced where the link points, so the link stays.
@@ -401,8 +401,8 @@ DayFileStore::GuardedSave SaveAt(const std::string& path, const std::string& nam
             current = ReadAll(oldFile.Get(), static_cast<std::size_t>(st.st_size), target);
         if (current && *current == bytes)
             return result; // a rewrite would only make the file look newer to a sync tool
-        if (current != *shown) {
-            if (bytes == shown->value_or(std::string())) {
+        if (unseen ? current.has_value() : current != *shown) {
+            if (!unseen && bytes == shown->value_or(std::string())) {
                 result.outsideWins = true;
                 return result;
             }
@@ -453,6 +453,12 @@ void DayFileStore::Save(const std::string& name, const std::string& bytes) const
 DayFileStore::GuardedSave DayFileStore::SaveOver(const std::string& name, const std::string& bytes,
                                                  const std::optional<std::string>& shown) const {
     return SaveAt(FullPath(name), name, bytes, &shown);
+}
+
+DayFileStore::GuardedSave DayFileStore::SaveOverUnseen(const std::string& name,
+                                                       const std::string& bytes) const {
+    const std::optional<std::string> none;
+    return SaveAt(FullPath(name), name, bytes, &none, true);
 }
 
 std::optional<std::string> DayFileStore::Peek(const std::string& name) const {

@@ -47,6 +47,11 @@ public:
     GuardedSave SaveOver(const std::string& name, const std::string& bytes,
                          const std::optional<std::string>& shown) const;
 
+    // Saves as SaveOver() does over a day file whose present text the person has not seen (a
+    // restored text over a file changed since it was begun, a day whose file could not be read):
+    // whatever the file holds, unless it is `bytes` already, is kept in a copy first.
+    GuardedSave SaveOverUnseen(const std::string& name, const std::string& bytes) const;
+
     // Removes as Remove() does; when the file no longer holds `shown`, its bytes are kept in a copy
     // first, whose name is returned (empty: none was needed).
     std::string RemoveKeeping(const std::string& name, const std::optional<std::string>& shown) const;

@@ -24,31 +24,11 @@ bool NearestDateOfDayKey(const std::string& dayKey, int nearYear, int& year, int
             return false;
         }
     }
-    const int yy = std::stoi(dayKey.substr(0, 2));
-    const int mm = std::stoi(dayKey.substr(2, 2));
-    const int dd = std::stoi(dayKey.substr(4, 2));
-    if (mm < 1 || mm > 12 || dd < 1) {
-        return false;
+    const std::optional<CivilDate> date = DateOfDayKey(std::stoi(dayKey), nearYear);
+    if (date) {
+        year = date->year;
+        month = date->month;
+        day = date->day;
     }
-    // The candidates nearest first: the same century, then one either side, then two.
-    const int base = nearYear - ((nearYear % 100) + 100) % 100 + yy;
-    int best = 0;
-    bool found = false;
-    for (const int candidate :
-         {base, base - 100, base + 100, base - 200, base + 200, base - 300, base + 300}) {
-        if (candidate < 1 || dd > DaysInMonth(candidate, mm)) {
-            continue;
-        }
-        const auto distance = [nearYear](int y) { return y > nearYear ? y - nearYear : nearYear - y; };
-        if (!found || distance(candidate) < distance(best)) {
-            best = candidate;
-            found = true;
-        }
-    }
-    if (found) {
-        year = best;
-        month = mm;
-        day = dd;
-    }
-    return found;
+    return date.has_value();
 }

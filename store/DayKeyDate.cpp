@@ -26,16 +26,26 @@ std::optional<int> DayKeyNumberOfFileName(std::string_view name) {
     return number;
 }
 
-std::optional<CivilDate> DateOfDayKey(int keyNumber, int currentYear) {
+std::optional<CivilDate> DateOfDayKey(int keyNumber, int todayYear) {
     const int yy = keyNumber / 10000;
     const int month = keyNumber / 100 % 100;
     const int day = keyNumber % 100;
-    if (keyNumber < 0 || yy > 99 || month < 1 || month > 12 || day < 1)
+    if (keyNumber < 0 || yy > 99 || month < 1 || month > 12 || day < 1 || day > 31)
         return std::nullopt;
-    int year = currentYear - ((currentYear % 100 - yy + 100) % 100);
-    for (int i = 0; i < kCenturiesToTry; ++i, year -= 100) {
-        if (day <= DaysInMonth(year, month))
-            return CivilDate{year, month, day};
+    // The candidates in order of distance from today's year, the earlier first on a tie: a diary
+    // looks back more often than ahead.
+    const int same = todayYear - ((todayYear % 100) + 100) % 100 + yy;
+    std::optional<CivilDate> best;
+    int bestDistance = 0;
+    for (int step = -kCenturiesToTry; step <= kCenturiesToTry; ++step) {
+        const int year = same + step * 100;
+        if (year < 1 || year > 9999 || day > DaysInMonth(year, month))
+            continue;
+        const int distance = year > todayYear ? year - todayYear : todayYear - year;
+        if (!best || distance < bestDistance) {
+            best = CivilDate{year, month, day};
+            bestDistance = distance;
+        }
     }
-    return std::nullopt;
+    return best;
 }

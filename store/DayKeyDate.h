@@ -1,7 +1,8 @@
 #pragma once
 // The calendar day a day key stands for. The key holds only the last two digits of the year: it is
-// taken as the latest year ending in those digits that is not after the current year (for 29
-// February, the latest such year in which that day exists).
+// taken as the year ending in those digits nearest to today's year (for 29 February, the nearest
+// such year in which that day exists), so that a day written ahead for next January is next
+// January's and not a century earlier.
 #include <optional>
 #include <string_view>
 
@@ -18,5 +19,6 @@ int DaysInMonth(int year, int month);
 // The key's number (yymmdd as an integer) when `name` is exactly six digits and ".txt".
 std::optional<int> DayKeyNumberOfFileName(std::string_view name);
 
-// The day of a six-digit key number; none when the month or the day does not exist.
-std::optional<CivilDate> DateOfDayKey(int keyNumber, int currentYear);
+// The day of a six-digit key number, in the year nearest `todayYear`; none when the month or the
+// day does not exist in any year.
+std::optional<CivilDate> DateOfDayKey(int keyNumber, int todayYear);

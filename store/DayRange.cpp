@@ -32,20 +32,6 @@ std::string FileNameOf(int keyNumber) {
     return name;
 }
 
-int KeyNumberOf(CivilDate date) {
-    return date.year % 100 * 10000 + date.month * 100 + date.day;
-}
-
-CivilDate PreviousDay(CivilDate date) {
-    if (date.day > 1) {
-        return {date.year, date.month, date.day - 1};
-    }
-    if (date.month > 1) {
-        return {date.year, date.month - 1, DaysInMonth(date.year, date.month - 1)};
-    }
-    return {date.year - 1, 12, 31};
-}
-
 // The whole file; false when it is gone meanwhile (a day deleted while the range was read).
 bool ReadWhole(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -93,36 +79,55 @@ CivilDate NextDay(CivilDate date) {
 }
 
 std::vector<RangeDay> DaysInRange(const std::string& directory, CivilDate first, CivilDate last,
-                                  RangeOrder order, const std::optional<EditedRangeDay>& edited) {
+                                  int todayYear, RangeOrder order,
+                                  const std::optional<EditedRangeDay>& edited) {
     std::vector<RangeDay> days;
     if (!IsValidDate(first) || !IsValidDate(last) || last < first) {
         return days;
     }
     std::vector<bool> listed = ListedKeys(directory);
-    const bool editedCounts =
-        edited && (listed[static_cast<std::size_t>(edited->keyNumber)] || !edited->bytes.empty());
-    // Walked from the end, so that a key met again a century earlier is already taken.
-    std::vector<bool> taken(1000000, false);
-    for (CivilDate date = last;; date = PreviousDay(date)) {
-        const int key = KeyNumberOf(date);
-        const auto slot = static_cast<std::size_t>(key);
-        const bool isEdited = edited && edited->keyNumber == key;
-        if (!taken[slot] && (isEdited ? editedCounts : listed[slot])) {
-            taken[slot] = true;
-            RangeDay day{date, key, {}};
-            if (isEdited) {
-                day.bytes = edited->bytes;
-                days.push_back(std::move(day));
-            } else if (ReadWhole(directory + "/" + FileNameOf(key), day.bytes)) {
-                days.push_back(std::move(day));
-            }
+    if (edited) {
+        // The edited day's text stands for its file: with a file, or with text typed on a new day.
+        listed[static_cast<std::size_t>(edited->keyNumber)] =
+            listed[static_cast<std::size_t>(edited->keyNumber)] || !edited->bytes.empty();
+    }
+    // Key order is not date order once the years wrap around the century: sorted by date after.
+    for (std::size_t key = 0; key < listed.size(); ++key) {
+        if (!listed[key]) {
+            continue;
         }
-        if (date == first) {
-            break;
+        const std::optional<CivilDate> date = DateOfDayKey(static_cast<int>(key), todayYear);
+        if (!date || *date < first || last < *date) {
+            continue;
+        }
+        RangeDay day{*date, static_cast<int>(key), {}};
+        if (edited && edited->keyNumber == day.keyNumber) {
+            day.bytes = edited->bytes;
+            days.push_back(std::move(day));
+        } else if (ReadWhole(directory + "/" + FileNameOf(day.keyNumber), day.bytes)) {
+            days.push_back(std::move(day));
         }
     }
-    if (order == RangeOrder::OldestFirst) {
-        std::reverse(days.begin(), days.end());
-    }
+    std::sort(days.begin(), days.end(), [order](const RangeDay& a, const RangeDay& b) {
+        return order == RangeOrder::OldestFirst ? a.date < b.date : b.date < a.date;
+    });
     return days;
+}
+
+std::optional<DateSpan> WrittenSpan(const std::string& directory, int todayYear) {
+    const std::vector<bool> listed = ListedKeys(directory);
+    std::optional<DateSpan> span;
+    for (std::size_t key = 0; key < listed.size(); ++key) {
+        if (!listed[key]) {
+            continue;
+        }
+        if (const std::optional<CivilDate> date = DateOfDayKey(static_cast<int>(key), todayYear)) {
+            if (!span) {
+                span = DateSpan{*date, *date};
+            }
+            span->first = std::min(span->first, *date);
+            span->last = std::max(span->last, *date);
+        }
+    }
+    return span;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The days of a range of dates that have a day file, with their bytes, for printing and export.
-// A key names its day in every century, as the calendar shows it; in a range longer than a
-// century a day file still comes once, at the latest of its dates in the range.
+// A key names its day in the year nearest today's (DateOfDayKey), as everywhere else: a day file
+// comes once at most, on that date.
 #include "DayKeyDate.h"
 
 #include <optional>
@@ -35,12 +35,21 @@ private:
 enum class RangeOrder { OldestFirst, NewestFirst };
 
 // The days from `first` to `last` (both included) that have a day file in `directory`, in
-// `order`. The edited day counts with its text when it is not empty or its day file exists.
-// Files are read without a lock, as a snapshot (a save replaces a day file whole). Raises
-// UnreadableDayFile for the first day file of the range that cannot be read.
+// `order`, each key placed in the year nearest `todayYear`. The edited day counts with its text
+// when it is not empty or its day file exists. Files are read without a lock, as a snapshot (a
+// save replaces a day file whole). Raises UnreadableDayFile for the first day file of the range
+// that cannot be read.
 std::vector<RangeDay> DaysInRange(const std::string& directory, CivilDate first, CivilDate last,
-                                  RangeOrder order = RangeOrder::OldestFirst,
+                                  int todayYear, RangeOrder order = RangeOrder::OldestFirst,
                                   const std::optional<EditedRangeDay>& edited = std::nullopt);
+
+// The oldest and the newest date of the day files in `directory` (keys placed as DaysInRange
+// places them); none when there is no day file.
+struct DateSpan {
+    CivilDate first;
+    CivilDate last;
+};
+std::optional<DateSpan> WrittenSpan(const std::string& directory, int todayYear);
 
 // The date after `date`.
 CivilDate NextDay(CivilDate date);

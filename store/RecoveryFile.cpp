@@ -125,7 +125,58 @@ bool HasRecoveryOf(const std::string& directory, const std::string& instanceId) 
     return found;
 }
 
+// FNV-1a: no defence against a forger (who could write the day file itself), only a fingerprint.
+std::uint64_t Fingerprint(const std::string& bytes) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+// The base line of a lock file held open as `fd`; empty when it has none.
+std::string ReadBaseLine(int fd) {
+    char buffer[128];
+    const ssize_t n = fd >= 0 ? ::pread(fd, buffer, sizeof buffer - 1, 0) : -1;
+    if (n <= 0) {
+        return {};
+    }
+    const std::string text(buffer, static_cast<std::size_t>(n));
+    return text.substr(0, text.find('\n'));
+}
+
 } // namespace
+
+RecoveryBase RecoveryBase::Of(const std::string& bytes) {
+    return {bytes.size(), Fingerprint(bytes), true};
+}
+
+bool RecoveryBase::Matches(const std::optional<std::string>& bytes) const {
+    const std::string& now = bytes ? *bytes : std::string();
+    return known && now.size() == size && Fingerprint(now) == hash;
+}
+
+std::string RecoveryBase::Line(const std::string& dayKey) const {
+    if (!known) {
+        return {};
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %llu %016llx\n", dayKey.c_str(),
+                  static_cast<unsigned long long>(size), static_cast<unsigned long long>(hash));
+    return line;
+}
+
+RecoveryBase RecoveryBase::Parse(const std::string& line, const std::string& dayKey) {
+    char key[8] = {};
+    unsigned long long size = 0;
+    unsigned long long hash = 0;
+    char rest = 0;
+    const std::string text = line.substr(0, line.find('\n'));
+    if (std::sscanf(text.c_str(), "%6s %llu %16llx%c", key, &size, &hash, &rest) != 3 || dayKey != key) {
+        return {};
+    }
+    return {size, hash, true};
+}
 
 namespace RecoveryName {
 
@@ -189,10 +240,19 @@ bool RecoveryFile::HoldLock() {
     return m_lockFd >= 0 || LockAt(Path(RecoveryName::Lock(m_instanceId)), m_lockFd) == LockResult::Held;
 }
 
-bool RecoveryFile::Write(const std::string& dayKey, const std::string& bytes) {
+void RecoveryFile::NoteBase(const std::string& dayKey, const RecoveryBase& base) {
+    // A line cut short by a crash reads as unknown, which never matches: the safe side.
+    const std::string line = base.Line(dayKey);
+    if (::ftruncate(m_lockFd, 0) == 0 && !line.empty()) {
+        (void)!::pwrite(m_lockFd, line.data(), line.size(), 0);
+    }
+}
+
+bool RecoveryFile::Write(const std::string& dayKey, const std::string& bytes, const RecoveryBase& base) {
     if (dayKey.empty() || !HoldLock()) {
         return false;
     }
+    NoteBase(dayKey, base);
     // One temporary name per program: only this program, holding its lock, ever writes it.
     const std::string temporary = Path(TemporaryName(m_instanceId));
     const int fd =
@@ -234,9 +294,12 @@ void RecoveryFile::Remove() {
     }
 }
 
-bool RecoveryFile::Adopt(const std::string& name, const std::string& dayKey) {
-    if (!HoldLock() ||
-        ::rename(Path(name).c_str(), Path(RecoveryName::Recovery(dayKey, m_instanceId)).c_str()) != 0) {
+bool RecoveryFile::Adopt(const std::string& name, const std::string& dayKey, const RecoveryBase& base) {
+    if (!HoldLock()) {
+        return false;
+    }
+    NoteBase(dayKey, base);
+    if (::rename(Path(name).c_str(), Path(RecoveryName::Recovery(dayKey, m_instanceId)).c_str()) != 0) {
         return false;
     }
     PutInPlace(dayKey);
@@ -282,6 +345,7 @@ std::vector<LeftRecovery> FindLeftRecoveries(const std::string& directory) {
     ::closedir(dir);
 
     std::map<std::string, std::shared_ptr<OwnerLock>> owners; // null: that program still runs
+    std::map<std::string, std::string> baseLines;
     for (const std::string& name : names) {
         LeftRecovery left;
         left.name = name;
@@ -299,6 +363,7 @@ std::vector<LeftRecovery> FindLeftRecoveries(const std::string& directory) {
                 // by no one.
                 const bool free = locked == LockResult::Held ||
                                   (locked == LockResult::Failed && ::lstat(lockPath.c_str(), &st) != 0);
+                baseLines[parts->instanceId] = locked == LockResult::Held ? ReadBaseLine(fd) : std::string();
                 owner = owners
                             .emplace(parts->instanceId,
                                      free ? std::make_shared<OwnerLock>(directory, parts->instanceId, fd)
@@ -309,6 +374,7 @@ std::vector<LeftRecovery> FindLeftRecoveries(const std::string& directory) {
                 continue;
             }
             left.ownerLock = owner->second;
+            left.base = RecoveryBase::Parse(baseLines[parts->instanceId], parts->dayKey);
         }
         struct stat st {};
         if (::lstat(Join(directory, name).c_str(), &st) != 0) {

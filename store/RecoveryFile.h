@@ -9,12 +9,31 @@
 //   110905.kept-<id>         a recovered text the person chose not to restore, kept for them
 // <id> is the program's process number and six random letters or digits, so that programs on one
 // folder never share a name. The lock lives in its own file because a replace by rename gives the
-// recovery file a new inode at every write, and a lock on the old one would be lost.
+// recovery file a new inode at every write, and a lock on the old one would be lost. The lock file
+// also says what the day file held when the text was begun (RecoveryBase), one line:
+//   <day key> <size> <hash, 16 hex digits>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// What the day file held when the unsaved text was begun, as its size and a hash of its bytes (no
+// file counts as an empty one): a restored text saved over a day file that changed since then
+// must keep the newer text in a copy first.
+struct RecoveryBase {
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+    bool known = false; // not known (an earlier version's file, a day file never read): never matches
+
+    static RecoveryBase Of(const std::string& bytes);
+    // Whether the day file's bytes (none: no file) are still those the text was begun on.
+    bool Matches(const std::optional<std::string>& bytes) const;
+    // The lock file's line for `dayKey`, and back; a line of another day or a broken one is unknown.
+    std::string Line(const std::string& dayKey) const;
+    static RecoveryBase Parse(const std::string& line, const std::string& dayKey);
+};
 
 namespace RecoveryName {
 
@@ -49,14 +68,17 @@ public:
 
     // Replaces the file atomically with `bytes` for `dayKey` (a file for another day goes once the
     // new one is in place). False when the disk refused.
-    bool Write(const std::string& dayKey, const std::string& bytes);
+    // `base`: what the day file held when the text was begun.
+    bool Write(const std::string& dayKey, const std::string& bytes, const RecoveryBase& base = {});
     // Removes the file, and the lock file with it.
     void Remove();
     // Takes `name` (a left recovery file whose owner's lock the caller holds) as this program's own.
-    bool Adopt(const std::string& name, const std::string& dayKey);
+    bool Adopt(const std::string& name, const std::string& dayKey, const RecoveryBase& base = {});
 
 private:
     bool HoldLock();
+    // Notes `base` in the lock file, before the recovery file it belongs to is put in place.
+    void NoteBase(const std::string& dayKey, const RecoveryBase& base);
     // The file for `dayKey` has just been put in place.
     void PutInPlace(const std::string& dayKey);
     std::string Path(const std::string& name) const;
@@ -80,6 +102,7 @@ struct LeftRecovery {
     std::string instanceId; // empty for a bad name
     std::time_t modified = 0;
     Problem problem = Problem::None;
+    RecoveryBase base;                    // as its owner's lock file says
     std::shared_ptr<OwnerLock> ownerLock; // null for a bad name
 };
 

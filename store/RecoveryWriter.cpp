@@ -55,7 +55,7 @@ void RecoveryWriter::Run() {
             if (job.saved && bytes == *job.saved) {
                 m_file.Remove();
             } else {
-                m_file.Write(job.dayKey, bytes);
+                m_file.Write(job.dayKey, bytes, job.base);
             }
         } else {
             m_file.Remove();

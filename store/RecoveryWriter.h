@@ -20,6 +20,8 @@ public:
         std::function<std::string()> bytes;
         // What the day file holds: a text equal to it needs no recovery file.
         std::shared_ptr<const std::string> saved;
+        // What the day file held when the text was begun, noted with the file.
+        RecoveryBase base;
     };
 
     explicit RecoveryWriter(RecoveryFile& file);

@@ -13,8 +13,8 @@ int Slot(int yy, int month, int day) {
 }
 } // namespace
 
-WrittenDays WrittenDays::List(const std::string& directory) {
-    WrittenDays days;
+WrittenDays WrittenDays::List(const std::string& directory, int todayYear) {
+    WrittenDays days(todayYear);
     DIR* dir = ::opendir(directory.c_str());
     if (!dir)
         return days;
@@ -40,6 +40,9 @@ bool WrittenDays::Has(int year, int month, int day) const {
         return false;
     const int yy = year % 100;
     if (!m_days.test(static_cast<std::size_t>(Slot(yy, month, day))))
+        return false;
+    const std::optional<CivilDate> date = DateOfDayKey(yy * 10000 + month * 100 + day, m_todayYear);
+    if (!date || date->year != year)
         return false;
     if (m_directory.empty())
         return true;

@@ -5,6 +5,7 @@
 #include "CMenu.h"
 #include "CPaintDC.h"
 #include "CWinApp.h"
+#include "Clock.h"
 #include "DayFileStore.h"
 #include "DayKey.h"
 #include "DayKeyDate.h"
@@ -29,6 +30,7 @@
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextCursor>
 
 #include <filesystem>
@@ -36,9 +38,23 @@
 namespace {
 constexpr int kBodyFontTenths = 120;
 
-// Day files live in the working directory, which start-up makes the program's directory.
+// Day files live in the working directory, which start-up makes the program's directory. A folder
+// removed under the program has no path: its files are then reported as not found.
 std::string WorkingDirectory() {
-    return std::filesystem::current_path().string();
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : path.string();
+}
+
+// `file` moved with the folder `from` that became `to`, when it lies inside it; otherwise itself.
+std::string FollowedInto(const std::string& file, const std::filesystem::path& from,
+                         const std::filesystem::path& to) {
+    const std::filesystem::path path(file);
+    const std::filesystem::path inside = path.lexically_relative(from);
+    if (inside.empty() || *inside.begin() == "..") {
+        return file;
+    }
+    return (to / inside).string();
 }
 
 DayFileStore WorkingDirectoryStore() {
@@ -47,7 +63,7 @@ DayFileStore WorkingDirectoryStore() {
 
 // The days between `first` and `last` that have a day file, from one listing of the folder.
 QList<QDate> WrittenDaysBetween(QDate first, QDate last) {
-    const WrittenDays written = WrittenDays::List(WorkingDirectory());
+    const WrittenDays written = WrittenDays::List(WorkingDirectory(), Clock::today().year());
     QList<QDate> days;
     for (QDate day = first; day <= last; day = day.addDays(1)) {
         if (written.Has(day.year(), day.month(), day.day())) {
@@ -80,10 +96,6 @@ QString KeptLine(const std::vector<std::string>& copies) {
     return QStringLiteral("\n変更されていた本文は %1 に残しました").arg(names.join(QStringLiteral("、")));
 }
 
-bool EndsWithTxtAnyCase(const std::string& name) {
-    return name.size() >= 4 && QString::fromStdString(name.substr(name.size() - 4))
-                                       .compare(QStringLiteral(".txt"), Qt::CaseInsensitive) == 0;
-}
 } // namespace
 
 CDiaryDlg::CDiaryDlg(CWnd* parent) : CDialog(IDD_DIARY, parent) {
@@ -145,13 +157,17 @@ bool CDiaryDlg::OnInitDialog() {
     if (BodyEdit* body = m_editBody.Edit()) {
         m_recovery = std::make_unique<RecoveryKeeper>(RecoveryPlace::Make(WorkingDirectory()), *body);
     }
+    m_folderAtStart = WorkingDirectory();
+    m_vanishGrace.setSingleShot(true);
+    m_vanishGrace.setInterval(kVanishGraceMs);
+    QObject::connect(&m_vanishGrace, &QTimer::timeout, GetSafeHwnd(), [this] { FollowOutsideChange(true); });
     // Before the first load, so that nothing written from then on goes unseen.
     m_folderWatch =
         std::make_unique<FolderWatch>(WorkingDirectory(), [this](const std::vector<std::string>& names,
                                                                  bool lost) { FolderChanged(names, lost); });
     // The calendar starts on today, so the window always starts on today's day file, unless a
-    // recovered text names its day. A load that fails ends the start here (the guard shows why)
-    // with no day key, so closing saves nothing.
+    // recovered text names its day. A load that fails ends the start here (the guard shows why),
+    // on that day, its file unseen.
     if (m_recovered) {
         m_calendar.SetCurSel(m_recovered->day);
     }
@@ -163,9 +179,15 @@ bool CDiaryDlg::OnInitDialog() {
 
     if (m_recovered) {
         m_editBody.SetText(m_recovered->bytes);
-        m_dayFileBytes = exists ? std::optional<std::string>(text) : std::nullopt;
+        std::optional<std::string> now = exists ? std::optional<std::string>(std::move(text)) : std::nullopt;
+        if (m_recovered->left.base.Matches(now)) {
+            MatchesDayFile(std::move(now));
+        } else {
+            // Saved over since the text was begun (another program, another machine): the first
+            // write keeps that text in a copy.
+            DayFileUnseen(std::move(now), m_recovered->left.base);
+        }
         if (m_recovery) {
-            m_recovery->SetSaved(m_strDayKey, std::move(text));
             m_recovery->Adopt(m_recovered->left, m_recovered->directory, m_recovered->bytes);
         }
         m_recovered.reset();
@@ -339,6 +361,17 @@ void CDiaryDlg::MatchesDayFile(std::optional<std::string> bytes) {
         m_recovery->Matched();
     }
     m_dayFileBytes = std::move(bytes);
+    m_dayFileUnseen = false;
+    m_strGoodDayKey = m_strDayKey;
+}
+
+void CDiaryDlg::DayFileUnseen(std::optional<std::string> now, const RecoveryBase& base) {
+    if (m_recovery) {
+        m_recovery->SetSaved(m_strDayKey, now.value_or(std::string()));
+        m_recovery->SetBase(base);
+    }
+    m_dayFileBytes = std::move(now);
+    m_dayFileUnseen = true;
 }
 
 bool CDiaryDlg::Edited(const std::string& text) const {
@@ -351,6 +384,18 @@ void CDiaryDlg::OnSave() {
 
 void CDiaryDlg::SaveShownDay(bool tell) {
     std::string text = m_editBody.GetText();
+    if (m_dayFileUnseen && m_dayFileBytes == std::nullopt && text.empty()) {
+        // Nothing typed over a day file never read: nothing to write. Save reads it again, and
+        // shows it or says again why it cannot.
+        if (tell) {
+            std::string loaded;
+            const bool exists = LoadDayFile(loaded);
+            m_editBody.SetText(loaded);
+            MatchesDayFile(exists ? std::optional<std::string>(std::move(loaded)) : std::nullopt);
+            RefreshInfoPanel();
+        }
+        return;
+    }
     DayFileStore::GuardedSave result;
     if (!SaveDayFile(text, &result)) {
         return;
@@ -374,23 +419,21 @@ void CDiaryDlg::FolderChanged(const std::vector<std::string>& names, bool lost) 
     const std::string shownName = m_strDayKey.empty() ? std::string() : DayFileName(m_strDayKey);
     bool days = lost;
     bool shown = lost;
-    bool count = lost;
     for (const std::string& name : names) {
         days = days || DayKeyNumberOfFileName(name).has_value();
         shown = shown || name == shownName;
-        count = count || EndsWithTxtAnyCase(name);
     }
+    // The marks follow the folder; the panel's labels keep their texts until the next start,
+    // pick, edit or Delete, as they always have.
     if (days) {
         m_calendar.RefreshDayState();
     }
     if (shown) {
         FollowOutsideChange();
-    } else if (count) {
-        RefreshInfoPanel();
     }
 }
 
-void CDiaryDlg::FollowOutsideChange() {
+void CDiaryDlg::FollowOutsideChange(bool settled) {
     if (m_strDayKey.empty()) {
         return;
     }
@@ -403,17 +446,44 @@ void CDiaryDlg::FollowOutsideChange() {
     // The length first: it is known without encoding the whole text.
     const std::size_t shownLength = m_dayFileBytes ? m_dayFileBytes->size() : 0;
     if (now == m_dayFileBytes || m_editBody.GetTextLength() != shownLength || Edited(m_editBody.GetText())) {
+        m_vanishGrace.stop();
         return; // edits are never interrupted: the next write keeps the other text in a copy
     }
-    // As a pick of the same day shows it, with the caret kept where it can be.
+    if (!now && !settled) {
+        // Sync tools delete a day file and rename the new one in a moment later: one change, seen
+        // once the new file is there, or when none came.
+        if (!m_vanishGrace.isActive()) {
+            m_vanishGrace.start();
+        }
+        return;
+    }
+    m_vanishGrace.stop();
+    ShowOutsideText(std::move(now));
+}
+
+void CDiaryDlg::ShowOutsideText(std::optional<std::string> now) {
+    // As a pick of the same day shows it, with the caret and the view kept where the text before
+    // them is the same.
     BodyEdit* edit = m_editBody.Edit();
+    const QString before = edit != nullptr ? edit->document()->toRawText() : QString();
     const int caret = edit != nullptr ? edit->textCursor().position() : 0;
+    const int scroll = edit != nullptr ? edit->verticalScrollBar()->value() : 0;
+    const int firstShown = edit != nullptr ? edit->cursorForPosition(QPoint(0, 0)).position() : 0;
     m_editBody.SetText(now.value_or(std::string()));
     MatchesDayFile(std::move(now));
     if (edit != nullptr) {
+        const QString after = edit->document()->toRawText();
+        int same = 0;
+        const int shorter = static_cast<int>(std::min(before.size(), after.size()));
+        while (same < shorter && before[same] == after[same]) {
+            ++same;
+        }
         QTextCursor cursor = edit->textCursor();
         cursor.setPosition(std::min(caret, edit->document()->characterCount() - 1));
         edit->setTextCursor(cursor);
+        if (firstShown <= same) {
+            edit->verticalScrollBar()->setValue(scroll);
+        }
     }
     RefreshInfoPanel();
 }
@@ -441,9 +511,15 @@ bool CDiaryDlg::MakeDayKeyAndLoad(std::string& text) {
     try {
         return LoadDayFile(text);
     } catch (...) {
-        // The text box still holds another day's text (or none): left under the new key, the next
-        // save would write it over the file that could not be read. The key, and the calendar with
-        // it, go back to the day the text belongs to; at start there is none, so nothing is saved.
+        if (previousKey.empty()) {
+            // The first day: what is typed now belongs to it. Its file, unseen, is tried again at
+            // every write and kept in a copy first once it can be read.
+            DayFileUnseen(std::nullopt, RecoveryBase{});
+            throw;
+        }
+        // The text box still holds another day's text: left under the new key, the next save
+        // would write it over the file that could not be read. The key, and the calendar with
+        // it, go back to the day the text belongs to.
         m_strDayKey = previousKey;
         m_dayOfKey = previousDay;
         if (previousDay.isValid()) {
@@ -473,7 +549,8 @@ bool CDiaryDlg::SaveDayFile(const std::string& text, DayFileStore::GuardedSave* 
         return false;
     }
     DayFileStore::GuardedSave saved =
-        WorkingDirectoryStore().SaveOver(DayFileName(m_strDayKey), text, m_dayFileBytes);
+        m_dayFileUnseen ? WorkingDirectoryStore().SaveOverUnseen(DayFileName(m_strDayKey), text)
+                        : WorkingDirectoryStore().SaveOver(DayFileName(m_strDayKey), text, m_dayFileBytes);
     m_calendar.RefreshDayState();
     if (result != nullptr) {
         *result = std::move(saved);
@@ -494,9 +571,9 @@ bool CDiaryDlg::DeleteDayFile() {
         return false;
     }
     // Another program's text since the day was shown is named in the question, and kept.
-    bool changed = false;
+    bool changed = m_dayFileUnseen;
     try {
-        changed = store.Peek(name) != m_dayFileBytes;
+        changed = changed || store.Peek(name) != m_dayFileBytes;
     } catch (const CFileException&) {
         // not a readable file: the removal says why
     }
@@ -506,7 +583,7 @@ bool CDiaryDlg::DeleteDayFile() {
                    MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return true;
     }
-    const std::string copy = store.RemoveKeeping(name, m_dayFileBytes);
+    const std::string copy = store.RemoveKeeping(name, m_dayFileUnseen ? std::nullopt : m_dayFileBytes);
     m_calendar.RefreshDayState();
     // Before the text box is emptied: the size label keeps the removed text's size.
     RefreshInfoPanel();
@@ -551,7 +628,10 @@ void CDiaryDlg::OnDestroy() {
     CDialog::OnDestroy();
     // Stored before the save, so that a failing save loses only the text.
     if (const CWinApp* app = AfxGetApp()) {
-        StoreWindowPlacement(ProfileFile(app->m_pszProfileName), *this, m_strDayKey);
+        const std::string settings = SettingsFileAtClose(app->m_pszProfileName);
+        if (!settings.empty()) {
+            StoreWindowPlacement(ProfileFile(settings), *this, m_strGoodDayKey);
+        }
     }
     // However the save ends, the recovery file is settled: gone once the text is in its day file,
     // holding the text when the save failed, to be offered at the next start.
@@ -562,6 +642,33 @@ void CDiaryDlg::OnDestroy() {
     });
     m_folderWatch.reset(); // the window is going: what happens to the folder now is no concern of it
     SaveShownDay(false);
+}
+
+std::string CDiaryDlg::SettingsFileAtClose(const std::string& settings) {
+    std::error_code ec;
+    const std::filesystem::path now = std::filesystem::current_path(ec);
+    if (m_folderAtStart.empty() || (!ec && now == m_folderAtStart)) {
+        return settings;
+    }
+    // The working directory follows the folder wherever it was renamed to; a folder removed has
+    // no path any more.
+    const QString was = QString::fromStdString(m_folderAtStart.string());
+    if (ec) {
+        MessageBox(
+            QStringLiteral(
+                "日記のフォルダー %1 は見つかりません。\nウィンドウの位置と日付は保存できませんでした。")
+                .arg(was),
+            QStringLiteral("エラー"), MB_OK | MB_ICONWARNING);
+        return {};
+    }
+    const std::string followed = FollowedInto(settings, m_folderAtStart, now);
+    QString text = QStringLiteral("日記のフォルダー %1 は %2 に移されていました。")
+                       .arg(was, QString::fromStdString(now.string()));
+    if (followed != settings) {
+        text += QStringLiteral("\nウィンドウの位置と日付はそこに保存します。");
+    }
+    MessageBox(text, QStringLiteral("確認"), MB_OK | MB_ICONINFORMATION);
+    return followed;
 }
 
 void CDiaryDlg::StartWithRecoveredText(RecoveredText recovered) {

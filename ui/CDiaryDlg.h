@@ -12,7 +12,9 @@
 #include <QDate>
 #include <QIcon>
 #include <QPointer>
+#include <QTimer>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@
 class FolderWatch;
 class RecoveryKeeper;
 struct RecoveredText;
+struct RecoveryBase;
 class SearchWindow;
 class RangeOutputWindow;
 
@@ -49,6 +52,9 @@ public:
     // The smallest outer size the user can drag the window to.
     static constexpr int kMinTrackWidth = 500;
     static constexpr int kMinTrackHeight = 375;
+    // How long a day file that vanished may take to come back (a sync tool's delete and rename)
+    // before the window shows the day empty.
+    static constexpr int kVanishGraceMs = 200;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -82,6 +88,7 @@ protected:
     QIcon m_hIcon;
     CToolTipCtrl m_toolTip;
     std::string m_strDayKey;
+    QTimer m_vanishGrace; // a day file gone, until it comes back or is shown gone
 
 private:
     // MakeDayKey() and then LoadDayFile() into `text`; a failed load puts the previous key back.
@@ -92,6 +99,9 @@ private:
     bool SaveOrDiscardEdits();
     // The text box now holds what its day file holds (`bytes`; none when there is no file).
     void MatchesDayFile(std::optional<std::string> bytes);
+    // The text box holds a text that was not begun on what the day file holds now (`now`; none:
+    // no file or unreadable), and `base` is what it was begun on.
+    void DayFileUnseen(std::optional<std::string> now, const RecoveryBase& base);
     // Whether `text` differs from what the day file held when last loaded or saved.
     bool Edited(const std::string& text) const;
     // Save's work; `tell`: a box says where outside text was kept (not at the close).
@@ -99,14 +109,24 @@ private:
     // The folder changed: marks, the count, and the shown day's file.
     void FolderChanged(const std::vector<std::string>& names, bool lost);
     // The shown day's file, changed by another program: shown at once when the text box holds no
-    // edits; with edits, left to the next write, which keeps the other text in a copy.
-    void FollowOutsideChange();
+    // edits; with edits, left to the next write, which keeps the other text in a copy. A file
+    // that vanished is shown gone only when no new one came within kVanishGraceMs (`settled`).
+    void FollowOutsideChange(bool settled = false);
+    void ShowOutsideText(std::optional<std::string> now);
     // Ctrl+S, F3 and Shift+F3 (DiaryKeys.h); true when the key was taken.
     bool TakeDiaryKey(const Message& message);
 
     QDate m_dayOfKey;                          // the day m_strDayKey names, for putting the selection back
     std::optional<std::string> m_dayFileBytes; // as last loaded or saved; none: no file
+    // The day file's present text was never shown with this text (a restored text over a file
+    // changed since, or a first load that failed): the next write keeps it in a copy first.
+    bool m_dayFileUnseen = false;
+    std::string m_strGoodDayKey; // the day last loaded or saved, for the settings file
     std::unique_ptr<FolderWatch> m_folderWatch;
+    std::filesystem::path m_folderAtStart;
+    // Where the settings file goes at the close: `settings`, or where it went with a diary folder
+    // renamed meanwhile (said in a box); empty when the folder is gone (said too).
+    std::string SettingsFileAtClose(const std::string& settings);
     std::unique_ptr<RecoveryKeeper> m_recovery;
     std::unique_ptr<RecoveredText> m_recovered; // until the start has taken it
     QPointer<SearchWindow> m_searchWindow;

@@ -1,5 +1,6 @@
 #include "RangeOutputWindow.h"
 
+#include "Clock.h"
 #include "DiaryExport.h"
 #include "MessageBox.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,10 +19,14 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace {
 
@@ -31,6 +37,18 @@ CivilDate CivilOf(QDate date) {
 RangeOutputWindow::SaveDialog& SaveDialogHook() {
     static RangeOutputWindow::SaveDialog hook;
     return hook;
+}
+
+RangeOutputWindow::PrintDialog& PrintDialogHook() {
+    static RangeOutputWindow::PrintDialog hook;
+    return hook;
+}
+
+// Whether `file` lies in `directory` itself (not below it).
+bool IsIn(const QString& file, const std::string& directory) {
+    const QFileInfo info(file);
+    return QFileInfo(info.absolutePath()).canonicalFilePath() ==
+           QFileInfo(QString::fromStdString(directory)).canonicalFilePath();
 }
 
 struct FormatChoice {
@@ -132,6 +150,10 @@ void RangeOutputWindow::SetSaveDialogHook(SaveDialog hook) {
     SaveDialogHook() = std::move(hook);
 }
 
+void RangeOutputWindow::SetPrintDialogHook(PrintDialog hook) {
+    PrintDialogHook() = std::move(hook);
+}
+
 void RangeOutputWindow::Present() {
     show();
     raise();
@@ -165,7 +187,8 @@ DiaryLayout::Options RangeOutputWindow::Options() const {
 std::optional<std::vector<RangeDay>> RangeOutputWindow::ReadDays() {
     try {
         return DaysInRange(m_host.directory, CivilOf(m_from->date()), CivilOf(m_to->date()),
-                           RangeOrder::OldestFirst, m_host.editedDay ? m_host.editedDay() : std::nullopt);
+                           Clock::today().year(), RangeOrder::OldestFirst,
+                           m_host.editedDay ? m_host.editedDay() : std::nullopt);
     } catch (const UnreadableDayFile& e) {
         MessageBox(this, QStringLiteral("日のファイルを読めません: ") + QString::fromStdString(e.Name()),
                    windowTitle(), MB_OK | MB_ICONWARNING);
@@ -189,9 +212,9 @@ void RangeOutputWindow::PaintPreview(QPrinter* printer) {
         return;
     }
     try {
-        const std::vector<RangeDay> days =
-            DaysInRange(m_host.directory, CivilOf(m_from->date()), CivilOf(m_to->date()),
-                        RangeOrder::OldestFirst, m_host.editedDay ? m_host.editedDay() : std::nullopt);
+        const std::vector<RangeDay> days = DaysInRange(
+            m_host.directory, CivilOf(m_from->date()), CivilOf(m_to->date()), Clock::today().year(),
+            RangeOrder::OldestFirst, m_host.editedDay ? m_host.editedDay() : std::nullopt);
         m_summary->setText(QStringLiteral("%1日分").arg(days.size()));
         const std::unique_ptr<QTextDocument> document = DiaryLayout::LayOut(days, Options());
         DiaryLayout::PaintPages(*document, *printer);
@@ -211,12 +234,32 @@ void RangeOutputWindow::Run() {
     }
 }
 
+QString RangeOutputWindow::SuggestedFile(const char* extension) const {
+    return QDir::home().filePath(QStringLiteral("hiyomicho-%1-%2.%3")
+                                     .arg(m_from->date().toString(QStringLiteral("yyyyMMdd")),
+                                          m_to->date().toString(QStringLiteral("yyyyMMdd")),
+                                          QString::fromUtf8(extension)));
+}
+
+std::optional<std::vector<RangeDay>> RangeOutputWindow::DaysToOutput() {
+    std::optional<std::vector<RangeDay>> days = ReadDays();
+    if (days && days->empty()) {
+        // A blank page or an empty file reported as written would look like a diary that lost its days.
+        MessageBox(this, QStringLiteral("この範囲に日記はありません。"), windowTitle(),
+                   MB_OK | MB_ICONINFORMATION);
+        return std::nullopt;
+    }
+    return days;
+}
+
 void RangeOutputWindow::Export() {
     const FormatChoice& choice = kFormats[std::max(0, m_format->currentIndex())];
-    const QString suggested = QDir::home().filePath(
-        QStringLiteral("hiyomicho-%1-%2.%3")
-            .arg(m_from->date().toString(QStringLiteral("yyyyMMdd")),
-                 m_to->date().toString(QStringLiteral("yyyyMMdd")), QString::fromUtf8(choice.extension)));
+    // Asked before the file: nothing to write needs no file name.
+    const std::optional<std::vector<RangeDay>> days = DaysToOutput();
+    if (!days) {
+        return;
+    }
+    const QString suggested = SuggestedFile(choice.extension);
     const QString filter = QString::fromUtf8(choice.filter);
     const QString file = SaveDialogHook()
                              ? SaveDialogHook()(this, suggested, filter)
@@ -228,10 +271,6 @@ void RangeOutputWindow::Export() {
     if (!DiaryExport::MayWrite(path)) {
         MessageBox(this, QStringLiteral("ファイルに書き込めません: ") + file, windowTitle(),
                    MB_OK | MB_ICONWARNING);
-        return;
-    }
-    const std::optional<std::vector<RangeDay>> days = ReadDays();
-    if (!days) {
         return;
     }
     DiaryExport::Result result = DiaryExport::Result::Failed;
@@ -246,16 +285,43 @@ void RangeOutputWindow::Export() {
 }
 
 void RangeOutputWindow::Print() {
-    QPrintDialog dialog(m_printer.get(), this);
-    dialog.setWindowTitle(QStringLiteral("印刷"));
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    const std::optional<std::vector<RangeDay>> days = ReadDays();
+    const std::optional<std::vector<RangeDay>> days = DaysToOutput();
     if (!days) {
         return;
     }
-    WithProgress([&](const DiaryLayout::Progress& progress) {
+    // The dialog's own suggestion for a file is the working directory, which is the diary folder.
+    const bool toFileOnly = QPrinterInfo::availablePrinterNames().isEmpty();
+    if ((toFileOnly || m_printer->outputFormat() == QPrinter::PdfFormat) &&
+        (m_printer->outputFileName().isEmpty() || IsIn(m_printer->outputFileName(), m_host.directory))) {
+        m_printer->setOutputFileName(SuggestedFile("pdf"));
+    }
+    bool accepted = false;
+    if (PrintDialogHook()) {
+        accepted = PrintDialogHook()(this, m_printer.get());
+    } else {
+        QPrintDialog dialog(m_printer.get(), this);
+        dialog.setWindowTitle(QStringLiteral("印刷"));
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (!accepted) {
+        return;
+    }
+    // A print to a file goes to a temporary file beside it first: a stopped or failed print
+    // leaves no file, and an existing one of that name whole.
+    const QString chosen =
+        m_printer->outputFormat() == QPrinter::PdfFormat ? m_printer->outputFileName() : QString();
+    std::optional<QTemporaryFile> part;
+    if (!chosen.isEmpty()) {
+        part.emplace(QFileInfo(chosen).absolutePath() + QStringLiteral("/.hiyomicho-print-XXXXXX.pdf"));
+        if (!part->open()) {
+            MessageBox(this, QStringLiteral("ファイルに書き込めません: ") + chosen, windowTitle(),
+                       MB_OK | MB_ICONWARNING);
+            return;
+        }
+        part->close();
+        m_printer->setOutputFileName(part->fileName());
+    }
+    const bool finished = WithProgress([&](const DiaryLayout::Progress& progress) {
         const auto layoutProgress = [&](int done, int total) { return progress(done, total * 5); };
         const std::unique_ptr<QTextDocument> document = DiaryLayout::LayOut(*days, Options(), layoutProgress);
         if (!document) {
@@ -264,6 +330,18 @@ void RangeOutputWindow::Print() {
         const auto pageProgress = [&](int done, int total) { return progress(total + done * 4, total * 5); };
         return DiaryLayout::PaintPages(*document, *m_printer, pageProgress);
     });
+    if (chosen.isEmpty()) {
+        return;
+    }
+    m_printer->setOutputFileName(chosen); // the next dialog suggests it again
+    const bool written = finished && ::rename(QFile::encodeName(part->fileName()).constData(),
+                                              QFile::encodeName(chosen).constData()) == 0;
+    if (written) {
+        part->setAutoRemove(false);
+    } else if (!m_stopRequested) {
+        MessageBox(this, QStringLiteral("ファイルに書き込めません: ") + chosen, windowTitle(),
+                   MB_OK | MB_ICONWARNING);
+    }
 }
 
 bool RangeOutputWindow::WithProgress(const std::function<bool(const DiaryLayout::Progress&)>& work) {

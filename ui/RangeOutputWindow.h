@@ -46,6 +46,10 @@ public:
         std::function<QString(QWidget* owner, const QString& suggested, const QString& filter)>;
     // Replaces the save dialog (tests answer it); an empty function restores the real one.
     static void SetSaveDialogHook(SaveDialog hook);
+    // The print dialog over `printer`; true when the person chose to print.
+    using PrintDialog = std::function<bool(QWidget* owner, QPrinter* printer)>;
+    // Replaces the print dialog (tests answer it); an empty function restores the real one.
+    static void SetPrintDialogHook(PrintDialog hook);
 
     RangeOutputWindow(QWidget* owner, Mode mode, Host host);
     ~RangeOutputWindow() override;
@@ -76,6 +80,10 @@ protected:
 
 private:
     std::optional<std::vector<RangeDay>> ReadDays();
+    // The range's days, or none after a box has said why there is nothing to print or write.
+    std::optional<std::vector<RangeDay>> DaysToOutput();
+    // ~/hiyomicho-<from>-<to>.<extension>: never in the diary folder, which a sync tool shares.
+    QString SuggestedFile(const char* extension) const;
     DiaryLayout::Options Options() const;
     void RangeChanged();
     void PaintPreview(QPrinter* printer);

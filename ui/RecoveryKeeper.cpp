@@ -43,12 +43,13 @@ void RecoveryKeeper::WriteNow() {
                            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                                static_cast<std::size_t>(text.size())));
                    },
-                   m_saved});
+                   m_saved, m_base});
     m_timer.start(); // changes arriving meanwhile wait for the next period
 }
 
 void RecoveryKeeper::SetSaved(const std::string& dayKey, std::string saved) {
     m_dayKey = dayKey;
+    m_base = RecoveryBase::Of(saved);
     m_saved = std::make_shared<const std::string>(std::move(saved));
 }
 
@@ -61,8 +62,8 @@ void RecoveryKeeper::Matched() {
 void RecoveryKeeper::Adopt(const LeftRecovery& left, const std::string& directory, const std::string& bytes) {
     m_writer.Wait();
     if (directory == m_directory) {
-        m_file.Adopt(left.name, left.dayKey);
-    } else if (m_file.Write(left.dayKey, bytes)) {
+        m_file.Adopt(left.name, left.dayKey, m_base);
+    } else if (m_file.Write(left.dayKey, bytes, m_base)) {
         ::unlink((directory + "/" + left.name).c_str());
     }
 }
@@ -75,7 +76,7 @@ void RecoveryKeeper::Finish(const std::string& text) {
         return; // the text belongs to no day (its start failed): whatever is on disk stays
     }
     if (Edited(text)) {
-        m_file.Write(m_dayKey, text);
+        m_file.Write(m_dayKey, text, m_base);
     } else {
         m_file.Remove();
     }

@@ -24,6 +24,10 @@ public:
     // The day the text box's text belongs to and what its day file holds (empty: no file), after
     // every load, save and removal.
     void SetSaved(const std::string& dayKey, std::string saved);
+    // What the text was begun on, when that is not what the day file holds now (a restored text
+    // over a day file changed since, or a day file that could not be read): noted with every
+    // write of the recovery file until the next SetSaved().
+    void SetBase(const RecoveryBase& base) { m_base = base; }
     // Whether the text differs from its day file, exactly.
     bool Edited(const std::string& text) const { return text != *m_saved; }
     // The text matches its day file again: the recovery file goes.
@@ -52,4 +56,5 @@ private:
     bool m_finished = false;
     std::string m_dayKey;
     std::shared_ptr<const std::string> m_saved;
+    RecoveryBase m_base;
 };

@@ -1,7 +1,9 @@
 #include "RecoveryOffer.h"
 
 #include "Clock.h"
+#include "DayFileStore.h"
 #include "DayKey.h"
+#include "FileException.h"
 #include "MessageBox.h"
 #include "RecoveryPlace.h"
 
@@ -11,10 +13,31 @@
 
 namespace {
 
-QString OfferText(const std::string& dayKey, std::size_t size) {
-    return QStringLiteral("保存されていない本文が見つかりました (%1.txt, %2 byte)。\n復元しますか?")
-        .arg(QString::fromStdString(dayKey))
-        .arg(size);
+// What the day file holds now beside what the recovered text was begun on: a restore over a
+// newer save must not go unseen.
+QString ChangedLine(const std::string& diaryFolder, const LeftRecovery& left, const std::string& recovered) {
+    std::optional<std::string> now;
+    try {
+        now = DayFileStore(diaryFolder).Peek(DayFileName(left.dayKey));
+    } catch (const CFileException&) {
+        return QString(); // unreadable: the window's load says so
+    }
+    if (left.base.Matches(now) || !now || *now == recovered) {
+        return QString(); // nothing newer, or nothing that a save could lose
+    }
+    const QString name = QString::fromStdString(DayFileName(left.dayKey));
+    return (left.base.known
+                ? QStringLiteral("\n%1 はこの本文を書き始めたあとで、ほかのプログラムで保存されています。")
+                : QStringLiteral("\n%1 がこの本文を書き始めたあとで変更されたかどうか分かりません。"))
+               .arg(name) +
+           QStringLiteral("\n復元して保存すると、いまの %1 の本文はコピーに残します。").arg(name);
+}
+
+QString OfferText(const std::string& dayKey, std::size_t size, const QString& changed) {
+    return QStringLiteral("保存されていない本文が見つかりました (%1.txt, %2 byte)。")
+               .arg(QString::fromStdString(dayKey))
+               .arg(size) +
+           changed + QStringLiteral("\n復元しますか?");
 }
 
 void ReportUnreadable(const std::string& name) {
@@ -57,8 +80,8 @@ std::optional<RecoveredText> OfferLeftRecoveries(const std::string& diaryFolder)
         if (chosen) {
             continue;
         }
-        if (MessageBox(nullptr, OfferText(one.dayKey, bytes->size()), QStringLiteral("確認"),
-                       MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (MessageBox(nullptr, OfferText(one.dayKey, bytes->size(), ChangedLine(diaryFolder, one, *bytes)),
+                       QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
             chosen = RecoveredText{std::move(one), directory, QDate(year, month, day), std::move(*bytes)};
         } else {
             // Kept beside the day files, for the person to find.

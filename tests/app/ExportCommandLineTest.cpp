@@ -123,11 +123,11 @@ TEST_F(ExportCommandLineTest, EachFormatGivesTheTextBackAndTheDiaryStaysAsItWas)
     }
     EXPECT_GE(count, 1);
 
-    // An existing file is replaced as a whole. Without --from the range is a hundred years, where
-    // the leap day's two-digit key names 1912.
+    // An existing file is replaced as a whole. Without --from the range begins with the oldest day
+    // file; each key names the year nearest today, so the leap day is 2012's and not in the range.
     out.write("days.txt", "old");
     EXPECT_EQ(Run("--export days.txt --to 2011-09-05").status, 0);
-    EXPECT_EQ(out.read("days.txt"), "1912年2月29日(木)\n閏日\n\n2011年9月5日(月)\n雨\nあ\nい\n");
+    EXPECT_EQ(out.read("days.txt"), "2011年9月5日(月)\n雨\nあ\nい\n");
 
     EXPECT_EQ(Snapshot(diary), before);
     EXPECT_EQ(out.entries().size(), 3u); // days.txt, days.html, days.pdf: nothing left over
@@ -164,6 +164,8 @@ TEST_F(ExportCommandLineTest, BadInputGivesStatusTwoOneLineAndNoFile) {
         {"--export missing/a.pdf", "書き込めません"},
         {"--export readonly/a.txt", "書き込めません"},
         {"--export .", "形式"},
+        {"--export a.pdf --from 1990-01-01 --to 1990-12-31", "この範囲に日記はありません"},
+        {"--export a.txt --from 2011-09-08 --to 2011-09-30", "この範囲に日記はありません"},
     };
     const auto before = Snapshot(diary);
     for (const auto& c : cases) {

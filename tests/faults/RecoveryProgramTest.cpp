@@ -69,16 +69,30 @@ protected:
             15000ms);
     }
 
-    static std::string OfferLine(const std::string& dayFile, std::size_t bytes) {
+    // `changed`: the day file was saved by another program after the text was begun.
+    static std::string OfferLine(const std::string& dayFile, std::size_t bytes, bool changed = false) {
+        const std::string said =
+            changed
+                ? "\\n" + dayFile + " はこの本文を書き始めたあとで、ほかのプログラムで保存されています。\\n" +
+                      "復元して保存すると、いまの " + dayFile + " の本文はコピーに残します。"
+                : std::string();
         return "確認\t保存されていない本文が見つかりました (" + dayFile + ", " + std::to_string(bytes) +
-               " byte)。\\n復元しますか?";
+               " byte)。" + said + "\\n復元しますか?";
+    }
+
+    // The program's copies of the day's text that another program wrote (yymmdd.outside-...).
+    static std::vector<std::string> OutsideCopies(const TempDir& folder) {
+        std::vector<std::string> texts;
+        for (const std::string& name : Named(folder, TodayKey() + ".outside-"))
+            texts.push_back(folder.read(name));
+        return texts;
     }
 
     // Starts the program in `folder`, answers the offer of `bytes` for today with `keys`, and
     // returns the program with its diary window.
     std::string StartAndAnswerOffer(std::unique_ptr<Child>& app, const std::string& program,
                                     const TempDir& folder, std::size_t bytes, const std::string& keys,
-                                    std::size_t boxesBefore = 0) {
+                                    std::size_t boxesBefore = 0, bool changed = false) {
         app = std::make_unique<Child>(std::vector<std::string>{program}, Environment(), folder.path());
         const std::string box = WaitForWindow(*app, "確認", 15000ms);
         EXPECT_FALSE(box.empty()) << "no offer at start";
@@ -87,7 +101,7 @@ protected:
         const std::vector<std::string> shown = Boxes(boxesBefore + 1);
         EXPECT_EQ(shown.size(), boxesBefore + 1);
         if (shown.size() > boxesBefore) {
-            EXPECT_EQ(shown[boxesBefore], OfferLine(TodayKey() + ".txt", bytes));
+            EXPECT_EQ(shown[boxesBefore], OfferLine(TodayKey() + ".txt", bytes, changed));
         }
         EXPECT_TRUE(Answer(box, "確認", keys));
         return WaitForDiaryWindow(*app);
@@ -210,13 +224,45 @@ TEST_F(Recovery, TwoProgramsOnOneFolderLeaveEachOthersRecoveryFileAlone) {
     ASSERT_EQ(left.size(), 1u) << "the second program took the first one's file, or left its own";
     EXPECT_EQ(Read(folder, left[0]), firstText);
 
+    // The first program's text was begun before the second one's save: restoring it must not
+    // write over that save unseen.
     ::kill(first.pid(), SIGKILL);
     ASSERT_TRUE(first.waitExit(15000ms));
     std::unique_ptr<Child> third;
-    const std::string window = StartAndAnswerOffer(third, program, folder, firstText.size(), "Return");
+    const std::string window =
+        StartAndAnswerOffer(third, program, folder, firstText.size(), "Return", 0, true);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(CloseAndEnd(*third, window, 15000ms));
     EXPECT_EQ(folder.read(dayFile), firstText);
+    EXPECT_EQ(OutsideCopies(folder), std::vector<std::string>{"second"});
+}
+
+TEST_F(Recovery, KilledWhileTypingThenAnotherProgramSavesThenYesKeepsBothTexts) {
+    TempDir folder;
+    const std::string program = Install(folder.path());
+    const std::string dayFile = TodayKey() + ".txt";
+    folder.write(dayFile, "old line\r\n");
+    std::string expected;
+    {
+        Child app({program}, Environment(), folder.path());
+        expected = TypeUntilKept(app, folder, "old line\r\n", "typed by A");
+        ASSERT_FALSE(HasFailure());
+        ::kill(app.pid(), SIGKILL);
+        ASSERT_TRUE(app.waitExit(15000ms));
+    }
+    // Another program (or a sync tool bringing another machine's save) replaces the day file.
+    folder.write(".sync.tmp", "saved by B\r\n");
+    std::filesystem::rename(folder.file(".sync.tmp"), folder.file(dayFile));
+
+    std::unique_ptr<Child> again;
+    const std::string window =
+        StartAndAnswerOffer(again, program, folder, expected.size(), "Return", 0, true);
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(folder.read(dayFile), "saved by B\r\n") << "the day file changed before Save or the close";
+    ASSERT_TRUE(CloseAndEnd(*again, window, 15000ms));
+    EXPECT_EQ(folder.read(dayFile), expected);
+    EXPECT_EQ(OutsideCopies(folder), std::vector<std::string>{"saved by B\r\n"});
+    EXPECT_TRUE(Named(folder, ".unsaved-").empty());
 }
 
 TEST_F(Recovery, GarbageRecoveryFilesAreReportedLeftAloneAndAnyBytesAreOfferedExactly) {

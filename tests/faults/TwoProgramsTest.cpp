@@ -110,6 +110,68 @@ TEST_F(TwoPrograms, DayFileHeldOpenAtStartGivesTheSharingViolationBoxAndIsLeftAl
     EXPECT_EQ(folder.read(dayFile), "held text");
 }
 
+// A failed first load keeps its day: what is typed after the box is never dropped, the held file
+// is never written over, and once it can be read its text is kept in a copy before the typed text
+// is written. The settings file keeps the last day that was shown.
+TEST_F(TwoPrograms, TextTypedAfterAFailedStartIsKeptAndTheHeldFileNeverOverwrittenUnseen) {
+    TempDir folder;
+    const std::string program = Install(folder.path());
+    const std::string dayFile = TodayKey() + ".txt";
+    folder.write(dayFile, "held text");
+    folder.write("hiyomicho.ini", "[Info]\r\nDate=110905\r\n");
+    const auto boxShown = [] {
+        return !Capture("xdotool search --onlyvisible --name '^hiyomicho$'").empty();
+    };
+    {
+        HeldOpen holder(folder.file(dayFile));
+        ASSERT_TRUE(holder.locked());
+        Child app({program}, Environment(), folder.path());
+        const std::string box = WaitForWindow(app, "hiyomicho", 15000ms);
+        ASSERT_FALSE(box.empty()) << "no error box at start";
+        ASSERT_TRUE(Dismiss(box));
+        const std::string window = WaitForDiaryWindow(app);
+        ASSERT_FALSE(window.empty());
+        TypeAtEnd(window, "typed after the box");
+        // The close's save meets the held file again: the box says so.
+        PressUntil(window, "Escape", boxShown, 15000ms);
+        const std::string closeBox = WaitForWindow(app, "hiyomicho", 15000ms);
+        ASSERT_FALSE(closeBox.empty()) << "the close wrote nothing and said nothing";
+        EXPECT_TRUE(Dismiss(closeBox));
+        EXPECT_TRUE(EndedNormally(app, 10000ms));
+    }
+    EXPECT_EQ(folder.read(dayFile), "held text");
+    EXPECT_NE(folder.read("hiyomicho.ini").find("Date=110905\r\n"), std::string::npos)
+        << "a day never shown replaced the last one that was";
+
+    // The next start offers the typed text; saved, it keeps the file's text in a copy first.
+    Child again({program}, Environment(), folder.path());
+    const std::string offer = WaitForWindow(again, "確認", 15000ms);
+    ASSERT_FALSE(offer.empty()) << "the typed text was kept nowhere";
+    const std::vector<std::string> boxes = Boxes(3);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(
+        boxes[2],
+        "確認\t保存されていない本文が見つかりました (" + dayFile + ", 19 byte)。\\n" + dayFile +
+            " がこの本文を書き始めたあとで変更されたかどうか分かりません。\\n復元して保存すると、いまの " +
+            dayFile + " の本文はコピーに残します。\\n復元しますか?");
+    ASSERT_TRUE(PressUntil(
+        offer, "Return",
+        [&] {
+            return Capture("xdotool search --onlyvisible --name '^確認$'").find(offer) == std::string::npos;
+        },
+        15000ms));
+    const std::string window = WaitForDiaryWindow(again);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(CloseAndEnd(again, window, 15000ms));
+    EXPECT_EQ(folder.read(dayFile), "typed after the box");
+    std::vector<std::string> copies;
+    for (const std::string& name : folder.entries()) {
+        if (name.rfind(TodayKey() + ".outside-", 0) == 0)
+            copies.push_back(folder.read(name));
+    }
+    EXPECT_EQ(copies, std::vector<std::string>{"held text"});
+}
+
 TEST_F(TwoPrograms, DayFileHeldOpenWhenTheWindowClosesGivesTheSharingViolationBox) {
     TempDir folder;
     const std::string program = Install(folder.path());

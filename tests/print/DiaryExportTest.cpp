@@ -165,6 +165,54 @@ TEST_F(PdfExportTest, ThousandsOfPagesAllThere) {
     EXPECT_NE(last.find("3000 / 3000"), std::string::npos) << last;
 }
 
+// A line at a page break is drawn on its page only: its text is in the PDF once, in reading order,
+// as searching, copying and pdftotext read it. Days long enough to break on both paper sizes.
+TEST_F(PdfExportTest, EveryLineIsInThePdfTextOnceInReadingOrder) {
+    for (const DiaryLayout::Options& options : {DiaryLayout::Options{DiaryLayout::Paper::A4, false},
+                                                DiaryLayout::Options{DiaryLayout::Paper::JisB5, true}}) {
+        std::vector<RangeDay> days;
+        int line = 0;
+        for (const CivilDate date : {CivilDate{2011, 9, 5}, CivilDate{2011, 9, 6}, CivilDate{2011, 9, 7}}) {
+            std::string bytes;
+            for (int i = 0; i < 130; ++i) {
+                char text[32];
+                std::snprintf(text, sizeof text, "line%04d\r\n", ++line);
+                bytes += text;
+            }
+            days.push_back({date, date.year % 100 * 10000 + date.month * 100 + date.day, bytes});
+        }
+        const std::string path = dir.file("lines.pdf");
+        ASSERT_EQ(DiaryExport::Write(path, DiaryExport::Format::Pdf, days, options),
+                  DiaryExport::Result::Written);
+        const std::string pages = Capture("pdfinfo " + path);
+        EXPECT_EQ(pages.find("Pages:           1\n"), std::string::npos) << "no page break to look at";
+        std::istringstream text(Capture("pdftotext -enc UTF-8 " + path + " -"));
+        std::vector<int> found;
+        for (std::string word; text >> word;) {
+            if (word.rfind("line", 0) == 0 && word.size() == 8) {
+                found.push_back(std::stoi(word.substr(4)));
+            }
+        }
+        std::vector<int> expected(static_cast<std::size_t>(line));
+        for (int i = 0; i < line; ++i) {
+            expected[static_cast<std::size_t>(i)] = i + 1;
+        }
+        EXPECT_EQ(found, expected);
+    }
+}
+
+// ～ (0x8160 in the day files) means U+FF5E in code page 932: HTML and text keep it so. (In the
+// PDF the face draws ～ and 〜 with one glyph, and the PDF's Unicode map can name only one of them:
+// Qt names U+301C; the README says so.)
+TEST(WaveDashTest, HtmlAndTextKeepTheCodePagesCharacter) {
+    const std::vector<RangeDay> days{{{2011, 9, 5},
+                                      110905,
+                                      "9\x81\x60"
+                                      "17"}};
+    EXPECT_NE(DiaryExport::Text(days).find("9\uFF5E17"), std::string::npos);
+    EXPECT_NE(DiaryExport::Html(days, {}).find("9\uFF5E17"), std::string::npos);
+}
+
 TEST_F(PdfExportTest, StoppedExportLeavesNoFileAndKeepsTheOldOne) {
     // The PDF is stopped while its pages are painted, the quick text at its end.
     for (const auto& [format, stopAt] :

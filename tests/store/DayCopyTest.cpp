@@ -56,7 +56,7 @@ TEST(DayCopyNames, OutsideNamesBelongToTheirDayButAreNeitherCountedNorMarked) {
         WriteBytes(dir.File(name), "text");
     }
     EXPECT_EQ(InfoPanel::CountDayFiles(dir.Path()), 0u);
-    EXPECT_FALSE(WrittenDays::List(dir.Path()).Has(2011, 9, 5));
+    EXPECT_FALSE(WrittenDays::List(dir.Path(), 2011).Has(2011, 9, 5));
 }
 
 std::vector<std::string> CopiesIn(const std::string& directory) {
@@ -77,6 +77,7 @@ struct SaveCase {
     bool outsideWins;
     std::optional<std::string> keptCopy;
     std::optional<std::string> after; // the day file afterwards
+    bool unseen = false;              // the file's present text was never shown (SaveOverUnseen)
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) {
@@ -94,7 +95,8 @@ TEST_P(GuardedSaveTest, OutsideTextIsNeverLost) {
     struct stat before {};
     ::stat(dir.File("110905.txt").c_str(), &before);
 
-    const DayFileStore::GuardedSave result = store.SaveOver("110905.txt", c.saved, c.shown);
+    const DayFileStore::GuardedSave result = c.unseen ? store.SaveOverUnseen("110905.txt", c.saved)
+                                                      : store.SaveOver("110905.txt", c.saved, c.shown);
 
     EXPECT_EQ(result.written, c.written);
     EXPECT_EQ(result.outsideWins, c.outsideWins);
@@ -125,6 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GuardedSaveTest,
     testing::Values(
         SaveCase{"UnchangedFileEditedIsWritten", kOld, kOld, kMine, true, false, std::nullopt, kMine},
+        SaveCase{"UnseenFileIsKeptFirst", std::nullopt, kOld, kMine, true, false, kOld, kMine, true},
+        SaveCase{"UnseenFileEmptiedIsKeptFirst", std::nullopt, kTheirs, "", true, false, kTheirs, "", true},
+        SaveCase{"UnseenFileHoldingTheTextIsNotRewritten", std::nullopt, kMine, kMine, false, false,
+                 std::nullopt, kMine, true},
+        SaveCase{"UnseenWithoutAFileGetsOne", std::nullopt, std::nullopt, kMine, true, false, std::nullopt,
+                 kMine, true},
         SaveCase{"NoFileYetGetsOne", std::nullopt, std::nullopt, "", true, false, std::nullopt, ""},
         SaveCase{"EqualBytesAreNotRewritten", kOld, kOld, kOld, false, false, std::nullopt, kOld},
         SaveCase{"OutsideTextEqualToTheEditIsNotRewrittenNorKept", kOld, kMine, kMine, false, false,

@@ -34,6 +34,7 @@ protected:
         WriteBytes(dir->File("111231.txt"), "end");
         WriteBytes(dir->File("120101.txt"), "");
         WriteBytes(dir->File("120229.txt"), "leap");
+        WriteBytes(dir->File("270105.txt"), "ahead"); // written ahead, for next January
         WriteBytes(dir->File("110907.txt.bak"), "not a day");
         WriteBytes(dir->File("11097.txt"), "not a day");
         WriteBytes(dir->File("110908.unsaved-1-abcdef"), "not a day");
@@ -46,9 +47,11 @@ protected:
 };
 TemporaryDirectory* DayRangeTest::dir = nullptr;
 
+constexpr int kToday = 2026;
+
 TEST_P(DayRangeTest, DaysAndBytes) {
     const RangeCase& c = GetParam();
-    const std::vector<RangeDay> days = DaysInRange(dir->Path(), c.first, c.last, c.order, c.edited);
+    const std::vector<RangeDay> days = DaysInRange(dir->Path(), c.first, c.last, kToday, c.order, c.edited);
     ASSERT_EQ(days.size(), c.days.size());
     for (std::size_t i = 0; i < days.size(); ++i) {
         EXPECT_EQ(days[i].date, c.days[i].date) << i;
@@ -94,34 +97,26 @@ INSTANTIATE_TEST_SUITE_P(
                   RangeOrder::OldestFirst,
                   std::nullopt,
                   {}},
-        // The key holds two digits of the year: it names its day in every century, as the calendar
-        // shows it, and once only in a range of more than a century.
-        RangeCase{"AnotherCentury",
-                  {1911, 9, 1},
-                  {1911, 9, 30},
-                  RangeOrder::OldestFirst,
-                  std::nullopt,
-                  {{{1911, 9, 5}, kRain}, {{1911, 9, 6}, kKept}}},
-        RangeCase{"LeapDayOnlyInLeapYears",
-                  {1900, 1, 1},
-                  {1999, 12, 31},
-                  RangeOrder::OldestFirst,
-                  std::nullopt,
-                  {{{1911, 9, 5}, kRain},
-                   {{1911, 9, 6}, kKept},
-                   {{1911, 12, 31}, "end"},
-                   {{1912, 1, 1}, ""},
-                   {{1912, 2, 29}, "leap"}}},
-        RangeCase{"OncePerFileAtTheLatestDate",
+        // The key holds two digits of the year: it names its day in the year nearest today only.
+        RangeCase{
+            "NotInAnotherCentury", {1900, 1, 1}, {1999, 12, 31}, RangeOrder::OldestFirst, std::nullopt, {}},
+        RangeCase{"EachFileOnceInItsNearestYear",
                   {1911, 9, 5},
                   {2111, 9, 5},
                   RangeOrder::OldestFirst,
                   std::nullopt,
-                  {{{2011, 9, 6}, kKept},
+                  {{{2011, 9, 5}, kRain},
+                   {{2011, 9, 6}, kKept},
                    {{2011, 12, 31}, "end"},
                    {{2012, 1, 1}, ""},
                    {{2012, 2, 29}, "leap"},
-                   {{2111, 9, 5}, kRain}}},
+                   {{2027, 1, 5}, "ahead"}}},
+        RangeCase{"DayWrittenAheadIsNextJanuarys",
+                  {2026, 12, 1},
+                  {2027, 1, 31},
+                  RangeOrder::OldestFirst,
+                  std::nullopt,
+                  {{{2027, 1, 5}, "ahead"}}},
         // The text box's text is what the person sees, saved or not.
         RangeCase{"EditedDayTextInsteadOfFile",
                   {2011, 9, 1},
@@ -160,13 +155,27 @@ TEST(DayRangeFailureTest, UnreadableDayFileNamedInRangeOnly) {
     WriteBytes(dir.File("110905.txt"), "a");
     ASSERT_EQ(::mkdir(dir.File("110906.txt").c_str(), 0755), 0);
     try {
-        DaysInRange(dir.Path(), {2011, 9, 1}, {2011, 9, 30});
+        DaysInRange(dir.Path(), {2011, 9, 1}, {2011, 9, 30}, kToday);
         FAIL() << "a directory named like a day file was taken for an empty day";
     } catch (const UnreadableDayFile& e) {
         EXPECT_EQ(e.Name(), "110906.txt");
     }
-    EXPECT_EQ(DaysInRange(dir.Path(), {2011, 9, 5}, {2011, 9, 5}).size(), 1u);
-    EXPECT_TRUE(DaysInRange(dir.Path() + "/missing", {2011, 1, 1}, {2011, 12, 31}).empty());
+    EXPECT_EQ(DaysInRange(dir.Path(), {2011, 9, 5}, {2011, 9, 5}, kToday).size(), 1u);
+    EXPECT_TRUE(DaysInRange(dir.Path() + "/missing", {2011, 1, 1}, {2011, 12, 31}, kToday).empty());
+}
+
+TEST(WrittenSpanTest, OldestToNewestByTheNearestYear) {
+    TemporaryDirectory dir;
+    EXPECT_FALSE(WrittenSpan(dir.Path(), kToday).has_value());
+    WriteBytes(dir.File("notes.txt"), "x");
+    EXPECT_FALSE(WrittenSpan(dir.Path(), kToday).has_value());
+    WriteBytes(dir.File("991231.txt"), "x");
+    WriteBytes(dir.File("270105.txt"), "x");
+    WriteBytes(dir.File("110905.txt"), "x");
+    const std::optional<DateSpan> span = WrittenSpan(dir.Path(), kToday);
+    ASSERT_TRUE(span.has_value());
+    EXPECT_EQ(span->first, (CivilDate{1999, 12, 31}));
+    EXPECT_EQ(span->last, (CivilDate{2027, 1, 5}));
 }
 
 TEST(DayRangeDatesTest, ValidAndNext) {

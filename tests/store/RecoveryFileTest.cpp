@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -261,20 +263,79 @@ TEST(RecoveryFileTest, AdoptedFileBecomesTheProgramsOwn) {
     EXPECT_TRUE(ListNames(dir.Path()).empty());
 }
 
+// What the day file held when the text was begun travels with the recovery file (in its lock file)
+// and through an adoption, so that a restore can tell a day file saved over since.
+TEST(RecoveryFileTest, TheBaseOfTheTextIsFoundWithItAndKeptThroughAnAdoption) {
+    TemporaryDirectory dir;
+    {
+        RecoveryFile file(dir.Path(), "1-aaaaaa");
+        ASSERT_TRUE(file.Write("110904", "other day", RecoveryBase::Of("x")));
+        ASSERT_TRUE(file.Write("110905", "typed", RecoveryBase::Of("as begun")));
+    } // killed: the lock goes with the process, the files stay
+    std::vector<LeftRecovery> found = FindLeftRecoveries(dir.Path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].base.Matches(std::string("as begun")));
+    EXPECT_FALSE(found[0].base.Matches(std::string("saved since")));
+    EXPECT_FALSE(found[0].base.Matches(std::nullopt));
+
+    auto adopter = std::make_unique<RecoveryFile>(dir.Path(), "2-bbbbbb");
+    ASSERT_TRUE(adopter->Adopt(found[0].name, found[0].dayKey, found[0].base));
+    found.clear();
+    adopter.reset(); // killed in turn before a save
+    found = FindLeftRecoveries(dir.Path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "110905.unsaved-2-bbbbbb");
+    EXPECT_TRUE(found[0].base.Matches(std::string("as begun")));
+}
+
+struct BaseCase {
+    const char* name;
+    std::string line;
+    std::string dayKey;
+    std::optional<std::string> dayFile;
+    bool matches;
+};
+void PrintTo(const BaseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+class RecoveryBaseTest : public testing::TestWithParam<BaseCase> {};
+
+TEST_P(RecoveryBaseTest, OnlyAWholeLineOfTheSameDayMatchesTheSameBytes) {
+    const BaseCase& c = GetParam();
+    EXPECT_EQ(RecoveryBase::Parse(c.line, c.dayKey).Matches(c.dayFile), c.matches);
+}
+
+const std::string kBeganLine = RecoveryBase::Of("began").Line("110905");
+const std::string kEmptyLine = RecoveryBase::Of("").Line("110905");
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RecoveryBaseTest,
+    testing::Values(BaseCase{"same_bytes", kBeganLine, "110905", "began", true},
+                    BaseCase{"other_bytes_same_size", kBeganLine, "110905", "begin", false},
+                    BaseCase{"other_size", kBeganLine, "110905", "began!", false},
+                    BaseCase{"no_file_now", kBeganLine, "110905", std::nullopt, false},
+                    BaseCase{"no_file_then_and_now", kEmptyLine, "110905", std::nullopt, true},
+                    BaseCase{"no_file_then_empty_now", kEmptyLine, "110905", "", true},
+                    BaseCase{"another_day", kBeganLine, "110906", "began", false},
+                    BaseCase{"cut_short", kBeganLine.substr(0, 12), "110905", "began", false},
+                    BaseCase{"none", "", "110905", "", false},
+                    BaseCase{"garbage", "110905 x y", "110905", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RecoveryWriterTest, LatestJobWinsAndATextEqualToTheSavedOneRemovesTheFile) {
     TemporaryDirectory dir;
     RecoveryFile file(dir.Path(), "3-cccccc");
     RecoveryWriter writer(file);
     const auto saved = std::make_shared<const std::string>("saved");
     for (int i = 0; i < 50; ++i) {
-        writer.Post({"110905", [i] { return "text " + std::to_string(i); }, saved});
+        writer.Post({"110905", [i] { return "text " + std::to_string(i); }, saved, {}});
     }
     writer.Wait();
     EXPECT_EQ(ReadBytes(dir.File("110905.unsaved-3-cccccc")), "text 49");
-    writer.Post({"110905", [] { return std::string("saved"); }, saved});
+    writer.Post({"110905", [] { return std::string("saved"); }, saved, {}});
     writer.Wait();
     EXPECT_TRUE(Named(dir.Path(), "unsaved").empty());
-    writer.Post({"110905", [] { return std::string("again"); }, saved});
+    writer.Post({"110905", [] { return std::string("again"); }, saved, {}});
     writer.PostRemoval();
     writer.Wait();
     EXPECT_TRUE(ListNames(dir.Path()).empty());

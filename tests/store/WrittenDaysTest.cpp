@@ -20,7 +20,7 @@ TEST(WrittenDays, NonEmptyDayFilesAndDirectoriesNamedLikeThemMarkTheirDaysOtherN
     WriteBytes(dir.File("1109090.txt"), "x");
     WriteBytes(dir.File("notes.txt"), "x");
     WriteBytes(dir.File("111340.txt"), "x");
-    const WrittenDays days = WrittenDays::List(dir.Path());
+    const WrittenDays days = WrittenDays::List(dir.Path(), 2011);
     EXPECT_TRUE(days.Has(2011, 9, 5));
     EXPECT_FALSE(days.Has(2011, 9, 6));
     EXPECT_TRUE(days.Has(2011, 9, 10)); // one byte, even a zero one, is something written
@@ -31,18 +31,21 @@ TEST(WrittenDays, NonEmptyDayFilesAndDirectoriesNamedLikeThemMarkTheirDaysOtherN
     EXPECT_FALSE(days.Has(2011, 9, 4));
 }
 
-TEST(WrittenDays, AKeyMarksItsDayInEveryCentury) {
+TEST(WrittenDays, AKeyMarksItsDayInTheYearNearestTodayOnly) {
     TemporaryDirectory dir;
     WriteBytes(dir.File("991231.txt"), "x");
-    const WrittenDays days = WrittenDays::List(dir.Path());
+    WriteBytes(dir.File("270105.txt"), "x"); // written ahead, for next January
+    const WrittenDays days = WrittenDays::List(dir.Path(), 2026);
     EXPECT_TRUE(days.Has(1999, 12, 31));
-    EXPECT_TRUE(days.Has(2099, 12, 31));
-    EXPECT_TRUE(days.Has(1899, 12, 31));
+    EXPECT_FALSE(days.Has(2099, 12, 31));
+    EXPECT_FALSE(days.Has(1899, 12, 31));
     EXPECT_FALSE(days.Has(2000, 12, 31));
+    EXPECT_TRUE(days.Has(2027, 1, 5));
+    EXPECT_FALSE(days.Has(1927, 1, 5));
 }
 
 TEST(WrittenDays, AMissingDirectoryHasNoDays) {
-    const WrittenDays days = WrittenDays::List("/nonexistent/hiyomicho");
+    const WrittenDays days = WrittenDays::List("/nonexistent/hiyomicho", 2011);
     EXPECT_FALSE(days.Has(2011, 9, 5));
 }
 
@@ -60,7 +63,9 @@ const YearCase kYears[] = {
     {"ThisYear", 261225, 2026, CivilDate{2026, 12, 25}},
     {"LastCentury", 991231, 2026, CivilDate{1999, 12, 31}},
     {"YearsAgo", 110905, 2026, CivilDate{2011, 9, 5}},
-    {"NotAfterTheCurrentYear", 270101, 2026, CivilDate{1927, 1, 1}},
+    {"NextJanuaryIsNextYears", 270105, 2026, CivilDate{2027, 1, 5}},
+    {"HalfACenturyAheadIsNotNearer", 760105, 2026, CivilDate{1976, 1, 5}},
+    {"FortyNineYearsAheadIsNearer", 750105, 2026, CivilDate{2075, 1, 5}},
     {"TurnOfTheCentury", 101, 2000, CivilDate{2000, 1, 1}},
     {"LeapDayInALeapYear", 240229, 2026, CivilDate{2024, 2, 29}},
     {"LeapDayOfACenturyThatWasNoLeapYear", 229, 2150, CivilDate{2000, 2, 29}},

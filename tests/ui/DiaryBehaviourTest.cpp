@@ -523,7 +523,10 @@ TEST_P(DiaryBlockedLoadTest, FailedPickPutsTheDayBackAndNothingOverwritesTheFile
     EXPECT_EQ(folder.read(DayFile()), "today!"); // the close saved the day the text belongs to
 }
 
-TEST_P(DiaryBlockedLoadTest, FailedLoadAtStartLeavesNoDayKeySoTheCloseSavesNothing) {
+// The day stays the one whose file failed, so that what is typed belongs to it (the failed-start
+// tests of the unsaved edits and of two programs follow that text); with nothing typed, Save reads
+// the file again and says again why it cannot, and the close writes nothing.
+TEST_P(DiaryBlockedLoadTest, FailedLoadAtStartKeepsItsDayAndWithNothingTypedWritesNothing) {
     ASSERT_TRUE(Block(DayFile()));
     OpenDiary diary;
     AfxGetApp()->m_pMainWnd = &diary;
@@ -537,8 +540,9 @@ TEST_P(DiaryBlockedLoadTest, FailedLoadAtStartLeavesNoDayKeySoTheCloseSavesNothi
         size = SizeLabel(diary);
         Click(diary, IDC_SAVE);
     });
-    EXPECT_EQ(shown, (std::vector<ShownBox>{ErrorBox(GetParam().boxText.arg(QLatin1String("110905.txt")))}));
-    EXPECT_EQ(key, "");
+    const ShownBox failed = ErrorBox(GetParam().boxText.arg(QLatin1String("110905.txt")));
+    EXPECT_EQ(shown, (std::vector<ShownBox>{failed, failed}));
+    EXPECT_EQ(key, kTodayKey);
     EXPECT_EQ(text, "");
     EXPECT_TRUE(visible);
     EXPECT_EQ(size, QStringLiteral("ファイルサイズ：")); // the rest of the start was skipped

@@ -44,8 +44,11 @@ TEST_F(DiaryMarksTest, AtStartTheWrittenDaysOfTheShownPageAreBoldAndNoOthers) {
     EXPECT_EQ(bold, (std::vector<bool>{true, false, true, false, false}));
 }
 
-TEST_F(DiaryMarksTest, AnotherPageIsMarkedWhenShownInEveryCenturyOfItsKey) {
+// A key names its day in the year nearest today (2011 here), as export and search place it: 1999
+// and not 2099, next January's 2012 and not 1912.
+TEST_F(DiaryMarksTest, AnotherPageIsMarkedWhenShownOnlyInTheYearNearestTodayOfItsKey) {
     folder.write("991231.txt", "x");
+    folder.write("120105.txt", "written ahead");
     OpenDiary diary;
     AfxGetApp()->m_pMainWnd = &diary;
     std::vector<bool> bold;
@@ -57,8 +60,12 @@ TEST_F(DiaryMarksTest, AnotherPageIsMarkedWhenShownInEveryCenturyOfItsKey) {
         bold.push_back(Bold(diary, QDate(2099, 12, 31)));
         ShowPage(diary, 2000, 12);
         bold.push_back(Bold(diary, QDate(2000, 12, 31)));
+        ShowPage(diary, 2012, 1);
+        bold.push_back(Bold(diary, QDate(2012, 1, 5)));
+        ShowPage(diary, 1912, 1);
+        bold.push_back(Bold(diary, QDate(1912, 1, 5)));
     });
-    EXPECT_EQ(bold, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(bold, (std::vector<bool>{true, false, false, false, true, false}));
 }
 
 TEST_F(DiaryMarksTest, SaveAndDeleteMarkAndUnmarkTheDayAndShowOtherProgramsChanges) {
@@ -131,22 +138,28 @@ TEST_F(DiaryMarksTest, TodayKeepsItsOwnLookWithOrWithoutAFileAndSaturdaysTheirCo
 
 } // namespace
 
-TEST_F(DiaryMarksTest, DayFilesThatOtherProgramsMakeOrRemoveAreMarkedWithoutAPick) {
+// The marks follow the folder; the count label keeps its text until a described refresh (a pick).
+TEST_F(DiaryMarksTest, DayFilesThatOtherProgramsMakeOrRemoveAreMarkedWithoutAPickAndCountedAtTheNext) {
     OpenDiary diary;
     AfxGetApp()->m_pMainWnd = &diary;
     bool marked = false;
     bool unmarked = false;
-    QString count;
+    QString countBeforePick;
+    QString countAfterPick;
     RunModal(diary, [&] {
         const QDate day(2011, 9, 12);
         folder.write(".sync.tmp", "from the other machine");
         ::rename(folder.file(".sync.tmp").c_str(), folder.file("110912.txt").c_str());
+        folder.write("notes.txt", "counted, never marked");
         marked = PumpUntil([&] { return Bold(diary, day); });
-        count = diary.m_staticCount.GetWindowText();
+        countBeforePick = diary.m_staticCount.GetWindowText();
+        ASSERT_TRUE(diary.PickDay(QDate(2011, 9, 13)));
+        countAfterPick = diary.m_staticCount.GetWindowText();
         ::unlink(folder.file("110912.txt").c_str());
         unmarked = PumpUntil([&] { return !Bold(diary, day); });
     });
     EXPECT_TRUE(marked);
-    EXPECT_EQ(count, QStringLiteral("日記数： 1 file"));
+    EXPECT_EQ(countBeforePick, QStringLiteral("日記数： 0 file"));
+    EXPECT_EQ(countAfterPick, QStringLiteral("日記数： 2 file"));
     EXPECT_TRUE(unmarked);
 }

@@ -19,6 +19,7 @@ public:
     using CDiaryDlg::m_staticCount;
     using CDiaryDlg::m_staticSize;
     using CDiaryDlg::m_strDayKey;
+    using CDiaryDlg::m_vanishGrace;
 };
 
 // A message box as the window asked for it.

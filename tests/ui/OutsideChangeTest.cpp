@@ -8,7 +8,13 @@
 #include "resource.h"
 
 #include <QCalendarWidget>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 
@@ -100,6 +106,78 @@ TEST_F(OutsideChangeTest, WithoutEditsTheNewTextIsShownAtOnceAndTheCloseLeavesIt
         }
         EXPECT_TRUE(Copies().empty());
     }
+}
+
+// A sync tool deletes the day file and renames the new one in a moment later: one change. The text
+// box never shows the day empty, and the caret and the view stay where the text before them is
+// the same.
+TEST_F(OutsideChangeTest, ADeleteThenTheNewFileIsOneChangeKeepingTheCaretAndTheView) {
+    std::string before;
+    for (int i = 0; i < 300; ++i) {
+        before += "line " + std::to_string(i) + "\r\n";
+    }
+    const std::string after = before + "added on the other machine\r\n";
+    folder.write("110905.txt", before);
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    std::vector<std::string> texts; // every text the box held after the change began
+    bool followed = false;
+    int caretBefore = 0, caretAfter = -1, scrollBefore = 0, scrollAfter = -1;
+    RunModal(diary, [&] {
+        diary.GetSafeHwnd()->resize(640, 480);
+        BodyEdit* edit = diary.m_editBody.Edit();
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(2000);
+        edit->setTextCursor(cursor);
+        edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum() / 2);
+        caretBefore = edit->textCursor().position();
+        scrollBefore = edit->verticalScrollBar()->value();
+        QObject::connect(edit->document(), &QTextDocument::contentsChanged, edit,
+                         [&] { texts.push_back(diary.m_editBody.GetText()); });
+        // However slow the machine, the new file comes "within the moment".
+        diary.m_vanishGrace.setInterval(600000);
+        ::unlink(folder.file("110905.txt").c_str());
+        Settle(diary); // the window has seen the file go
+        Replace("110905.txt", after);
+        followed = PumpUntil([&] { return diary.m_editBody.GetText() == after; });
+        caretAfter = edit->textCursor().position();
+        scrollAfter = edit->verticalScrollBar()->value();
+    });
+    EXPECT_TRUE(followed);
+    EXPECT_GT(scrollBefore, 0);
+    EXPECT_EQ(caretAfter, caretBefore);
+    EXPECT_EQ(scrollAfter, scrollBefore);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string()), 0) << "the day was shown empty";
+    EXPECT_TRUE(shown.empty());
+}
+
+// The diary folder renamed while the program runs: the close says so and writes the settings file
+// where the folder now is.
+TEST_F(OutsideChangeTest, AFolderRenamedMeanwhileIsSaidAtTheCloseAndGetsItsSettings) {
+    const std::filesystem::path renamed = folder.path() + "-renamed";
+    {
+        OpenDiary diary;
+        AfxGetApp()->m_pMainWnd = &diary;
+        answer = IDOK_BUTTON;
+        RunModal(diary, [&] {
+            Type(diary, QStringLiteral("typed"));
+            std::filesystem::rename(folder.path(), renamed);
+        });
+    }
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string settings = read(renamed / "hiyomicho.ini");
+    const std::string dayFile = read(renamed / "110905.txt");
+    std::filesystem::rename(renamed, folder.path()); // for the folder's own clean-up
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              QStringLiteral("日記のフォルダー %1 は %2 に移されていました。\n"
+                             "ウィンドウの位置と日付はそこに保存します。")
+                  .arg(QString::fromStdString(folder.path()), QString::fromStdString(renamed.string())));
+    EXPECT_NE(settings.find("Date=110905"), std::string::npos);
+    EXPECT_EQ(dayFile, "typed");
 }
 
 TEST_F(OutsideChangeTest, WithEditsTypingGoesOnAndTheNextWriteKeepsTheOtherTextInACopy) {

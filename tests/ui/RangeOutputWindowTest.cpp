@@ -162,4 +162,70 @@ TEST_F(RangeOutputWindowTest, StoppedExportLeavesNoFileAndFailuresAreShown) {
     EXPECT_TRUE(out.entries().empty());
 }
 
+// Printing to a file: the file is suggested outside the diary folder (which a sync tool shares),
+// a stopped print leaves none, and a finished one is there whole. A range without days says so,
+// for printing and export alike, and asks for no file.
+TEST_F(RangeOutputWindowTest, PrintToAFileIsSuggestedAtHomeAndAStoppedOneLeavesNoFile) {
+    for (int day = 1; day <= 28; ++day)
+        folder.write(QStringLiteral("1109%1.txt").arg(day, 2, 10, QChar('0')).toStdString(),
+                     std::string(3000, 'a'));
+    const QString home = QString::fromStdString(out.path());
+    qputenv("HOME", home.toUtf8());
+    QString suggested;
+    QString target = QString::fromStdString(out.file("september.pdf"));
+    RangeOutputWindow::SetPrintDialogHook([&](QWidget*, QPrinter* printer) {
+        suggested = printer->outputFileName();
+        printer->setOutputFileName(target);
+        return true;
+    });
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2011, 9, 5)});
+    window.Present();
+    window.setProgressDelay(std::chrono::milliseconds(0));
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (window.cancelButton()->isVisible()) {
+            window.cancelButton()->click();
+        }
+    });
+    stopper.start(0);
+    window.runButton()->click();
+    stopper.stop();
+    EXPECT_EQ(suggested, home + QStringLiteral("/hiyomicho-20110901-20110930.pdf"));
+    EXPECT_TRUE(out.entries().empty()) << out.entries().front();
+    EXPECT_TRUE(boxes.empty());
+
+    window.runButton()->click();
+    EXPECT_EQ(out.entries(), std::vector<std::string>{"september.pdf"});
+    const std::string text = Capture("pdftotext -enc UTF-8 " + out.file("september.pdf") + " -");
+    EXPECT_NE(text.find("2011年9月28日(水)"), std::string::npos);
+    EXPECT_EQ(suggested, target) << "the file chosen last is offered again";
+
+    // A print to a file in the diary folder is not offered again.
+    target = QString::fromStdString(folder.file("print.pdf"));
+    window.runButton()->click();
+    window.runButton()->click();
+    EXPECT_EQ(suggested, home + QStringLiteral("/hiyomicho-20110901-20110930.pdf"));
+    std::filesystem::remove(folder.file("print.pdf"));
+
+    RangeOutputWindow::SetPrintDialogHook({});
+    qunsetenv("HOME");
+}
+
+TEST_F(RangeOutputWindowTest, ARangeWithoutDaysIsSaidAndAsksForNoFile) {
+    int printDialogs = 0;
+    RangeOutputWindow::SetPrintDialogHook([&](QWidget*, QPrinter*) { return ++printDialogs > 0; });
+    for (const auto mode : {RangeOutputWindow::Mode::Print, RangeOutputWindow::Mode::Export}) {
+        boxes.clear();
+        RangeOutputWindow window(nullptr, mode, {folder.path(), {}, QDate(2011, 11, 1)});
+        window.Present();
+        answer = QString::fromStdString(out.file("november.txt"));
+        window.runButton()->click();
+        EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("この範囲に日記はありません。")});
+    }
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(out.entries().empty());
+    RangeOutputWindow::SetPrintDialogHook({});
+}
+
 } // namespace

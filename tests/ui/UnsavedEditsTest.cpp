@@ -13,8 +13,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -258,10 +261,11 @@ TEST_F(UnsavedEdits, FailingSaveAtTheCloseLeavesTheTextInTheRecoveryFile) {
 }
 
 // A recovery file as a program that was killed leaves it.
+// `base`: what the day file held when the text was begun.
 void LeaveRecovery(const std::string& directory, const std::string& dayKey, const std::string& bytes,
-                   std::time_t modified = 0) {
+                   std::time_t modified = 0, const RecoveryBase& base = {}) {
     RecoveryFile file(directory);
-    file.Write(dayKey, bytes);
+    file.Write(dayKey, bytes, base);
     if (modified != 0) {
         const std::string path = directory + "/" + RecoveryName::Recovery(dayKey, file.InstanceId());
         const utimbuf times{modified, modified};
@@ -279,7 +283,9 @@ TEST_F(UnsavedEdits, RecoveredTextStartsTheWindowOnItsDayAsAnUnsavedEdit) {
         folder.write("110904.txt", "as saved");
         const std::string leftIn = earlierVersion ? folder.path() : RecoveryPlace::Make(folder.path());
         ASSERT_NE(leftIn, earlierVersion ? std::string() : folder.path());
-        LeaveRecovery(leftIn, "110904", "as typed");
+        // An earlier version noted nothing of the day file's text.
+        LeaveRecovery(leftIn, "110904", "as typed", 0,
+                      earlierVersion ? RecoveryBase{} : RecoveryBase::Of("as saved"));
         std::vector<LeftRecovery> left = FindLeftRecoveries(leftIn);
         ASSERT_EQ(left.size(), 1u);
         const std::string leftName = left[0].name;
@@ -322,7 +328,90 @@ TEST_F(UnsavedEdits, RecoveredTextStartsTheWindowOnItsDayAsAnUnsavedEdit) {
         EXPECT_EQ(folder.read("110904.txt"), "as typed");
         EXPECT_TRUE(Named(".unsaved-").empty());
         EXPECT_TRUE(Named(".lock").empty());
+        // The day file held what the text was begun on (known in the recovery place; an earlier
+        // version's file says nothing, so its day file is kept to be safe).
+        EXPECT_EQ(Named(".outside-").size(), earlierVersion ? 1u : 0u);
+        for (const std::string& copy : Named(".outside-")) {
+            std::filesystem::remove(folder.file(copy));
+        }
     }
+}
+
+// Another program saved the day after the text was begun (before a crash): the offer says so, and
+// the save of the restored text keeps that save in a copy first, with the usual message.
+TEST_F(UnsavedEdits, RestoredTextOverADayFileSavedSinceKeepsThatSaveInACopy) {
+    folder.write("110904.txt", "saved by another program");
+    LeaveRecovery(RecoveryPlace::Make(folder.path()), "110904", "typed before the crash", 0,
+                  RecoveryBase::Of("as it was begun"));
+    answer = IDYES;
+    std::optional<RecoveredText> restored = OfferLeftRecoveries(folder.path());
+    ASSERT_TRUE(restored.has_value());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              QStringLiteral("保存されていない本文が見つかりました (110904.txt, 22 byte)。\n"
+                             "110904.txt はこの本文を書き始めたあとで、ほかのプログラムで保存されています。\n"
+                             "復元して保存すると、いまの 110904.txt の本文はコピーに残します。\n"
+                             "復元しますか?"));
+    shown.clear();
+    answer = IDOK_BUTTON;
+    std::string afterSave;
+    {
+        OpenDiary diary;
+        AfxGetApp()->m_pMainWnd = &diary;
+        diary.StartWithRecoveredText(std::move(*restored));
+        restored.reset();
+        RunModal(diary, [&] {
+            Click(diary, IDC_SAVE);
+            afterSave = folder.read("110904.txt");
+        });
+    }
+    EXPECT_EQ(afterSave, "typed before the crash");
+    const std::vector<std::string> copies = Named(".outside-");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(folder.read(copies[0]), "saved by another program");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(copies[0]))) << shown[0].text.toStdString();
+    EXPECT_EQ(folder.read("110904.txt"), "typed before the crash"); // the close writes nothing more
+    EXPECT_EQ(Named(".outside-").size(), 1u);
+}
+
+// A first load that fails keeps its day: typing goes to that day, Save says again why the file
+// cannot be read, and once it can, the file's text is kept in a copy before the typed one goes in.
+TEST_F(UnsavedEdits, TypedAfterAFailedFirstLoadIsSavedOnceTheFileCanBeReadKeepingItsText) {
+    const std::string today = std::string(kTodayKey) + ".txt";
+    folder.write(today, "held by another program");
+    std::optional<int> holder(::open(folder.file(today).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(*holder, LOCK_EX | LOCK_NB), 0);
+    answer = IDOK_BUTTON;
+    std::string key, dayFileWhileHeld, dayFileAfter;
+    std::size_t boxesWhileHeld = 0;
+    bool keptTyping = false;
+    {
+        OpenDiary diary;
+        AfxGetApp()->m_pMainWnd = &diary;
+        RunModal(diary, [&] {
+            key = diary.m_strDayKey;
+            Type(diary, QStringLiteral("typed after the box"));
+            keptTyping = RecoveryHolds("typed after the box");
+            Click(diary, IDC_SAVE);
+            boxesWhileHeld = shown.size();
+            dayFileWhileHeld = folder.read(today);
+            ::close(*holder);
+            holder.reset();
+            QTest::keyClick(KeyTarget(diary), Qt::Key_S, Qt::ControlModifier);
+            dayFileAfter = folder.read(today);
+        });
+    }
+    EXPECT_EQ(key + ".txt", today);
+    EXPECT_TRUE(keptTyping) << "the typed text was in no recovery file";
+    EXPECT_EQ(boxesWhileHeld, 2u); // the start's sharing violation, and Save's
+    EXPECT_EQ(dayFileWhileHeld, "held by another program");
+    EXPECT_EQ(dayFileAfter, "typed after the box");
+    const std::vector<std::string> copies = Named(".outside-");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(folder.read(copies[0]), "held by another program");
+    EXPECT_EQ(shown.size(), 3u); // and where the file's text was kept
+    EXPECT_TRUE(NoRecovery());
 }
 
 TEST_F(UnsavedEdits, OfferAsksNewestFirstKeepsDeclinedTextsAndReportsUnreadableOnes) {
