@@ -1,5 +1,7 @@
 #include "DayRange.h"
 
+#include "DiaryEntry.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -46,33 +49,34 @@ CivilDate PreviousDay(CivilDate date) {
     return {date.year - 1, 12, 31};
 }
 
-// The whole file; false when it is gone meanwhile (a day deleted while the range was read).
-bool ReadWhole(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            return false;
+// The whole file; false when it is gone meanwhile (a day deleted while the range was read) or is no
+// day to read (added to `skipped`).
+bool ReadWhole(const std::string& directory, const std::string& name, std::string& bytes,
+               std::vector<SkippedDayFile>* skipped) {
+    DiaryEntry entry = DiaryEntry::Open(directory, name);
+    const auto skip = [&](const std::string& why) {
+        if (skipped != nullptr) {
+            skipped->push_back({name, why});
         }
-        throw UnreadableDayFile(path.substr(path.find_last_of('/') + 1));
+        return false;
+    };
+    try {
+        if (entry.IsOpen() && entry.ReadAll(bytes)) {
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        return skip("メモリーが足りません");
     }
-    bytes.clear();
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            throw UnreadableDayFile(path.substr(path.find_last_of('/') + 1));
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    switch (entry.refusal()) {
+    case DiaryEntry::Refusal::Missing:
+        return false;
+    case DiaryEntry::Refusal::LinkOutside:
+    case DiaryEntry::Refusal::NotAFile:
+    case DiaryEntry::Refusal::TooLarge:
+        return skip(DiaryEntry::Why(entry.refusal(), entry.status()));
+    default:
+        throw UnreadableDayFile(name);
     }
-    ::close(fd);
-    return true;
 }
 
 } // namespace
@@ -93,12 +97,14 @@ CivilDate NextDay(CivilDate date) {
 }
 
 std::vector<RangeDay> DaysInRange(const std::string& directory, CivilDate first, CivilDate last,
-                                  RangeOrder order, const std::optional<EditedRangeDay>& edited) {
+                                  RangeOrder order, const std::optional<EditedRangeDay>& edited,
+                                  std::vector<SkippedDayFile>* skipped) {
     std::vector<RangeDay> days;
     if (!IsValidDate(first) || !IsValidDate(last) || last < first) {
         return days;
     }
     std::vector<bool> listed = ListedKeys(directory);
+    const std::size_t skippedBefore = skipped != nullptr ? skipped->size() : 0;
     const bool editedCounts =
         edited && (listed[static_cast<std::size_t>(edited->keyNumber)] || !edited->bytes.empty());
     // Walked from the end, so that a key met again a century earlier is already taken.
@@ -113,7 +119,7 @@ std::vector<RangeDay> DaysInRange(const std::string& directory, CivilDate first,
             if (isEdited) {
                 day.bytes = edited->bytes;
                 days.push_back(std::move(day));
-            } else if (ReadWhole(directory + "/" + FileNameOf(key), day.bytes)) {
+            } else if (ReadWhole(directory, FileNameOf(key), day.bytes, skipped)) {
                 days.push_back(std::move(day));
             }
         }
@@ -123,6 +129,9 @@ std::vector<RangeDay> DaysInRange(const std::string& directory, CivilDate first,
     }
     if (order == RangeOrder::OldestFirst) {
         std::reverse(days.begin(), days.end());
+        if (skipped != nullptr) {
+            std::reverse(skipped->begin() + static_cast<std::ptrdiff_t>(skippedBefore), skipped->end());
+        }
     }
     return days;
 }
