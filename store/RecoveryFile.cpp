@@ -314,6 +314,9 @@ std::vector<LeftRecovery> FindLeftRecoveries(const std::string& directory) {
         if (::lstat(Join(directory, name).c_str(), &st) != 0) {
             continue; // gone meanwhile: its program ended cleanly
         }
+        if (st.st_uid != ::geteuid()) {
+            continue; // another user's file is never offered as this person's text
+        }
         left.modified = st.st_mtime;
         if (!parts) {
             left.problem = LeftRecovery::Problem::BadName;

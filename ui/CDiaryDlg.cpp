@@ -143,7 +143,12 @@ bool CDiaryDlg::OnInitDialog() {
     m_calendar.SetDayStateProvider(&WrittenDaysBetween);
 
     if (BodyEdit* body = m_editBody.Edit()) {
-        m_recovery = std::make_unique<RecoveryKeeper>(RecoveryPlace::Make(WorkingDirectory()), *body);
+        std::string refusedPlace;
+        m_recovery =
+            std::make_unique<RecoveryKeeper>(RecoveryPlace::Make(WorkingDirectory(), &refusedPlace), *body);
+        if (!refusedPlace.empty()) {
+            ReportRefusedRecoveryPlace(refusedPlace);
+        }
     }
     // Before the first load, so that nothing written from then on goes unseen.
     m_folderWatch =
