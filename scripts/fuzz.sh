@@ -9,7 +9,7 @@ cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debu
 cmake --build build/fuzz -j "$(nproc)"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in codec ini dib; do
+for target in codec ini dib names; do
     mkdir -p "$scratch/$target"
     cp tests/data/fuzz/$target/* "$scratch/$target/"
     echo "fuzzing $target for ${seconds}s"

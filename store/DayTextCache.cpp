@@ -304,7 +304,7 @@ void DayTextCache::KeepWithinBound() {
         if (kept <= m_bound)
             break;
         kept -= day->folded.capacity() * sizeof(char16_t);
-        day->folded = std::u16string();
+        std::u16string().swap(day->folded); // an assignment would keep the buffer
         day->dropped = true;
     }
 }

@@ -84,6 +84,18 @@ DiaryEntry DiaryEntry::Open(const std::string& directory, const std::string& nam
             return entry;
         }
         path = Canonical(path); // the target itself, opened without following anything further
+        if (::lstat(path.c_str(), &st) != 0) {
+            entry.m_error = errno;
+            entry.m_refusal = Refusal::Failed;
+            return entry;
+        }
+    }
+    // Looked at before opening: opening a socket fails, and opening a device may do something.
+    if (!S_ISREG(st.st_mode)) {
+        entry.m_status = st;
+        entry.m_error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        entry.m_refusal = Refusal::NotAFile;
+        return entry;
     }
     entry.m_fd = ::open(path.c_str(), kReadFlags);
     if (entry.m_fd < 0) {
