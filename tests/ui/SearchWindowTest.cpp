@@ -13,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QListView>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <fstream>
@@ -357,7 +358,9 @@ TEST_F(SearchWindowTest, APickThatCannotLoadLeavesTheDiaryOnItsDayAndSelectsNoth
         // A directory took the place of the found day's file after the search.
         ::unlink(folder.file("100317.txt").c_str());
         ::mkdir(folder.file("100317.txt").c_str(), 0755);
-        const int row = Rows(*search).indexOf(QStringLiteral("2010/03/17 (水)  がっこう"));
+        // The row's line is read from the file when shown (the search keeps only folded text):
+        // found by its date.
+        const int row = Rows(*search).indexOf(QRegularExpression(QStringLiteral("^2010/03/17 \\(水\\)  .*")));
         ASSERT_GE(row, 0);
         search->resultList()->setCurrentIndex(search->resultList()->model()->index(row, 0));
         picked = search->PickCurrent();
