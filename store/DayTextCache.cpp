@@ -7,6 +7,7 @@
 #include "TextFolding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -52,7 +53,14 @@ std::optional<std::string> ReadEntry(const std::string& directory, const std::st
     return std::nullopt;
 }
 
-void Load(const std::string& directory, int dirFd, DayTextCache::Day& day) {
+// The room left for folded texts while files are read, shared by the workers of a sweep, so that
+// the cache stays within its bound at every moment and not only once the sweep is done.
+struct Budget {
+    std::atomic<std::size_t> kept{0};
+    std::size_t bound = 0;
+};
+
+void Load(const std::string& directory, int dirFd, DayTextCache::Day& day, Budget& budget) {
     struct stat st {};
     day.folded.clear();
     day.folded.shrink_to_fit();
@@ -78,15 +86,22 @@ void Load(const std::string& directory, int dirFd, DayTextCache::Day& day) {
         day.folded.clear();
         day.folded.shrink_to_fit();
         day.why = "文章ではありません";
+        return;
+    }
+    const std::size_t size = day.folded.capacity() * sizeof(char16_t);
+    if (budget.kept.fetch_add(size) + size > budget.bound) {
+        budget.kept.fetch_sub(size);
+        std::u16string().swap(day.folded); // read again when searched
+        day.dropped = true;
     }
 }
 
 // Checks a listed day against the file and reads it again when it changed.
-void Update(const std::string& directory, int dirFd, DayTextCache::Day& day) {
+void Update(const std::string& directory, int dirFd, DayTextCache::Day& day, Budget& budget) {
     struct stat st {};
     if (day.stamp.size >= 0 && ::fstatat(dirFd, day.fileName.c_str(), &st, 0) == 0 && StampOf(st) == day.stamp)
         return;
-    Load(directory, dirFd, day);
+    Load(directory, dirFd, day, budget);
 }
 
 // The day a name belongs to, as its day file or as a copy; none for every other name.
@@ -175,13 +190,16 @@ bool DayTextCache::ApplyReportedChanges() {
     const int dirFd = ::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return false;
+    Budget budget;
+    budget.kept = KeptBytes();
+    budget.bound = m_bound;
     for (const std::string& name : changed) {
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
             m_days.erase(name);
             continue;
         }
-        Update(m_directory, dirFd, *Entry(m_days, name, *DayOfName(name.c_str())));
+        Update(m_directory, dirFd, *Entry(m_days, name, *DayOfName(name.c_str())), budget);
     }
     ::close(dirFd);
     Relist();
@@ -241,10 +259,13 @@ void DayTextCache::Sweep() {
     const unsigned threads = listed.size() < 64 ? 1 : m_threads;
     const std::size_t per = (listed.size() + threads - 1) / threads;
     const std::string& directory = m_directory;
-    auto share = [&listed, &directory, dirFd](std::size_t begin, std::size_t end) noexcept {
+    Budget budget;
+    budget.kept = KeptBytes();
+    budget.bound = m_bound;
+    auto share = [&listed, &directory, &budget, dirFd](std::size_t begin, std::size_t end) noexcept {
         for (std::size_t i = begin; i < end; ++i) {
             try {
-                Update(directory, dirFd, *listed[i]);
+                Update(directory, dirFd, *listed[i], budget);
             } catch (...) {
                 listed[i]->readable = false;
                 listed[i]->folded.clear();

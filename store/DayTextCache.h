@@ -8,7 +8,9 @@
 //
 // The folder is untrusted input (DiaryEntry): only regular files within the size limit are read,
 // links only to targets inside the folder. Only the folded text is kept, and all of it within one
-// bound: beyond it the texts of the oldest files are dropped and read again when searched.
+// bound at every moment: a text read once the bound is reached is not kept, and should the kept
+// ones still exceed it, the oldest files' texts go first; what is not kept is read again when
+// searched.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -132,6 +132,17 @@ TEST_F(RecoveryPlaceTest, ARecoveryFileOfAnotherOwnerIsNeverFound) {
     EXPECT_EQ(ReadBytes(place + "/261213.unsaved-4711-forged"), "forged"); // left as it is
 }
 
+// Earlier versions kept recovery files in the diary folder, where a sync peer can leave anything:
+// a sparse terabyte under such a name is reported unreadable, never read into memory.
+TEST_F(RecoveryPlaceTest, ATerabyteRecoveryFileIsUnreadableAndNotRead) {
+    WriteBytes(m_diaries.File("261213.unsaved-4711-sparse"), "x");
+    ASSERT_EQ(::truncate(m_diaries.File("261213.unsaved-4711-sparse").c_str(), std::int64_t{1} << 40), 0);
+    const std::vector<LeftRecovery> left = FindLeftRecoveries(m_diaries.Path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].problem, LeftRecovery::Problem::Unreadable);
+    EXPECT_FALSE(ReadLeftRecovery(m_diaries.Path(), left[0]));
+}
+
 TEST_F(RecoveryPlaceTest, APrivatePlaceIsTrusted) {
     const std::string place = RecoveryPlace::Make(m_diaries.Path());
     EXPECT_EQ(RecoveryPlace::Trusted(m_diaries.Path()), place);
