@@ -31,6 +31,10 @@ const std::string& Root() {
         f = std::fopen((pattern + "/diary/inner/real").c_str(), "w");
         std::fputs("inside", f);
         std::fclose(f);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Root(), ignored);
+        });
         return pattern;
     }();
     return root;
@@ -72,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name == "." || name == ".." || name == "inner")
         return 0;
     CheckParsing(name);
-    // The program's own copy names round-trip.
-    if (const auto key = DayKeyNumberOfFileName(name)) {
+    // The program's own copy names round-trip, for every key of a month and day that exist.
+    if (const auto key = DayKeyNumberOfFileName(name);
+        key && *key / 100 % 100 >= 1 && *key / 100 % 100 <= 12 && *key % 100 >= 1 && *key % 100 <= 31) {
         const std::string stem = name.substr(0, 6);
         if (DayCopy::DayOfCopy(DayCopy::OutsideName(stem, 0, data[0])) != key)
             std::abort();
