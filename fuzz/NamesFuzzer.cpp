@@ -16,6 +16,7 @@
 
 namespace {
 
+// The entries are made under TMPDIR (scripts/fuzz.sh points it at its scratch folder, removed after).
 enum Kind { kFile, kDirectory, kFifo, kLinkInside, kLinkOutside, kDanglingLink, kKinds };
 
 const std::string& Root() {
@@ -31,10 +32,6 @@ const std::string& Root() {
         f = std::fopen((pattern + "/diary/inner/real").c_str(), "w");
         std::fputs("inside", f);
         std::fclose(f);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Root(), ignored);
-        });
         return pattern;
     }();
     return root;
