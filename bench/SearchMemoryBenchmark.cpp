@@ -28,7 +28,8 @@ void Write(const std::string& path, const std::string& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "hiyomicho-mem-XXXXXX").string();
+    std::string dir =
+        argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "hiyomicho-mem-XXXXXX").string();
     if (argc <= 1 && ::mkdtemp(dir.data()) == nullptr)
         return 1;
     // Code page 932 text: "今日は学校" and ASCII between, as a long diary would hold.
@@ -55,9 +56,10 @@ int main(int argc, char** argv) {
     const long afterFirst = ResidentKiB();
     const std::size_t againFound = search.Search(u"学校", 2026, std::nullopt).days.size();
     const long afterSecond = ResidentKiB();
-    std::printf("resident before %ld MiB, after the first search %ld MiB, after the second %ld MiB; found %zu "
-                "and %zu\n",
-                before / 1024, afterFirst / 1024, afterSecond / 1024, firstFound, againFound);
+    std::printf(
+        "resident before %ld MiB, after the first search %ld MiB, after the second %ld MiB; found %zu "
+        "and %zu\n",
+        before / 1024, afterFirst / 1024, afterSecond / 1024, firstFound, againFound);
     if (argc <= 1)
         std::filesystem::remove_all(dir);
     return 0;

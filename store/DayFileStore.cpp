@@ -229,25 +229,25 @@ std::string ReadAll(int fd, std::size_t sizeHint, const std::string& path) {
         throw CFileException::TooLarge(name, static_cast<long long>(sizeHint));
     std::string bytes;
     try {
-    ResizeForOverwrite(bytes, sizeHint + 1); // +1: the end shows at once
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got > kLimit)
-                throw CFileException::TooLarge(name, static_cast<long long>(got));
-            bytes.resize(std::min(bytes.size() * 2, kLimit + 1));
+        ResizeForOverwrite(bytes, sizeHint + 1); // +1: the end shows at once
+        std::size_t got = 0;
+        for (;;) {
+            if (got == bytes.size()) {
+                if (got > kLimit)
+                    throw CFileException::TooLarge(name, static_cast<long long>(got));
+                bytes.resize(std::min(bytes.size() * 2, kLimit + 1));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                Fail(errno, path);
+            }
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
         }
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno, path);
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
+        bytes.resize(got);
     } catch (const std::bad_alloc&) {
         throw CFileException::OutOfMemory(name);
     }

@@ -27,8 +27,8 @@ public:
     };
 
     struct Outcome {
-        std::vector<Found> days;    // newest first; a day's copies after it, by name
-        std::size_t unreadable = 0; // day files that could not be read or are not text
+        std::vector<Found> days;          // newest first; a day's copies after it, by name
+        std::size_t unreadable = 0;       // day files that could not be read or are not text
         std::vector<std::string> skipped; // each of those: "name: why", by name
     };
 

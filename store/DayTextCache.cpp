@@ -13,13 +13,13 @@
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <new>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <system_error>
 #include <unordered_set>
 
 namespace {
@@ -99,7 +99,8 @@ void Load(const std::string& directory, int dirFd, DayTextCache::Day& day, Budge
 // Checks a listed day against the file and reads it again when it changed.
 void Update(const std::string& directory, int dirFd, DayTextCache::Day& day, Budget& budget) {
     struct stat st {};
-    if (day.stamp.size >= 0 && ::fstatat(dirFd, day.fileName.c_str(), &st, 0) == 0 && StampOf(st) == day.stamp)
+    if (day.stamp.size >= 0 && ::fstatat(dirFd, day.fileName.c_str(), &st, 0) == 0 &&
+        StampOf(st) == day.stamp)
         return;
     Load(directory, dirFd, day, budget);
 }

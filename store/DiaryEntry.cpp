@@ -101,7 +101,7 @@ DiaryEntry DiaryEntry::Open(const std::string& directory, const std::string& nam
     if (entry.m_fd < 0) {
         entry.m_error = errno;
         // A link put in the place of the file after the look above.
-        entry.m_refusal = errno == ELOOP ? Refusal::LinkOutside
+        entry.m_refusal = errno == ELOOP    ? Refusal::LinkOutside
                           : errno == ENOENT ? Refusal::Missing
                                             : Refusal::Failed;
         return entry;

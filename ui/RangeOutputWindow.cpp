@@ -253,7 +253,9 @@ void RangeOutputWindow::Export() {
                      QString::fromStdString(one.why);
         }
         m_summary->setText(QStringLiteral("%1 件のファイルを書き出しませんでした").arg(m_skipped.size()));
-        MessageBox(this, QStringLiteral("次のファイルは日のファイルとして読めないため、書き出しませんでした:") + names,
+        MessageBox(this,
+                   QStringLiteral("次のファイルは日のファイルとして読めないため、書き出しませんでした:") +
+                       names,
                    windowTitle(), MB_OK | MB_ICONWARNING);
     }
 }

@@ -159,7 +159,8 @@ void SearchWindow::RunSearch() {
 bool SearchWindow::PickCurrent() {
     const QByteArray copy = m_list->currentIndex().data(SearchResultModel::kCopyFileRole).toByteArray();
     if (!copy.isEmpty())
-        return ShowCopy(copy.toStdString(), m_list->currentIndex().data(SearchResultModel::kCopyRole).toString());
+        return ShowCopy(copy.toStdString(),
+                        m_list->currentIndex().data(SearchResultModel::kCopyRole).toString());
     const QDate day = m_list->currentIndex().data(SearchResultModel::kDayRole).toDate();
     if (!day.isValid() || !m_host.pickDay)
         return false;

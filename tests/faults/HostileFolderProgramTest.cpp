@@ -24,7 +24,8 @@ protected:
         std::string window;
         WaitFor(
             [&] {
-                const std::string box = FirstLine(Capture("xdotool search --onlyvisible --name '^hiyomicho$'"));
+                const std::string box =
+                    FirstLine(Capture("xdotool search --onlyvisible --name '^hiyomicho$'"));
                 if (!box.empty())
                     Dismiss(box);
                 window = FirstLine(Capture("xdotool search --onlyvisible --name '^" + title + "$'"));
@@ -33,9 +34,7 @@ protected:
             kOpenLimit);
         return window;
     }
-    static std::string FirstLine(const std::string& text) {
-        return text.substr(0, text.find('\n'));
-    }
+    static std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 };
 
 TEST_F(HostileFolderProgram, ADayFileLinkedOutsideIsNeverWrittenThrough) {
@@ -96,7 +95,9 @@ TEST_F(HostileFolderProgram, ATerabyteDayFileAndCopyInASearchedFolderEndNothing)
     std::string search;
     ASSERT_TRUE(PressUntil(
         window, "ctrl+f",
-        [&] { return !(search = FirstLine(Capture("xdotool search --onlyvisible --name '^検索$'"))).empty(); },
+        [&] {
+            return !(search = FirstLine(Capture("xdotool search --onlyvisible --name '^検索$'"))).empty();
+        },
         kOpenLimit))
         << "no search window";
     Capture("xdotool windowactivate --sync " + search + " type --clearmodifiers --delay 50 'abc'");

@@ -144,24 +144,24 @@ TEST_P(UntrustedSettingsTest, DefaultsReadAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UntrustedSettingsTest,
-    testing::Values(
-        UntrustedSettingsCase{"LinkOutsideItsFolder",
-                              [](const std::string& path, const std::string& outside) {
-                                  fs::create_symlink(outside, path);
-                              }},
-        UntrustedSettingsCase{"DanglingLink",
-                              [](const std::string& path, const std::string&) {
-                                  fs::create_symlink("../nowhere.ini", path);
-                              }},
-        UntrustedSettingsCase{"SparseTerabyte",
-                              [](const std::string& path, const std::string&) {
-                                  WriteBytes(path, kOld);
-                                  ASSERT_EQ(::truncate(path.c_str(), std::int64_t{1} << 40), 0);
-                              }},
-        UntrustedSettingsCase{"JustOverAMegabyte",
-                              [](const std::string& path, const std::string&) {
-                                  WriteBytes(path, kOld + std::string((1 << 20) - kOld.size() + 1, ' '));
-                              }}),
+    testing::Values(UntrustedSettingsCase{"LinkOutsideItsFolder",
+                                          [](const std::string& path, const std::string& outside) {
+                                              fs::create_symlink(outside, path);
+                                          }},
+                    UntrustedSettingsCase{"DanglingLink",
+                                          [](const std::string& path, const std::string&) {
+                                              fs::create_symlink("../nowhere.ini", path);
+                                          }},
+                    UntrustedSettingsCase{"SparseTerabyte",
+                                          [](const std::string& path, const std::string&) {
+                                              WriteBytes(path, kOld);
+                                              ASSERT_EQ(::truncate(path.c_str(), std::int64_t{1} << 40), 0);
+                                          }},
+                    UntrustedSettingsCase{"JustOverAMegabyte",
+                                          [](const std::string& path, const std::string&) {
+                                              WriteBytes(
+                                                  path, kOld + std::string((1 << 20) - kOld.size() + 1, ' '));
+                                          }}),
     [](const testing::TestParamInfo<UntrustedSettingsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileFailureTest, AMegabyteIsStillRead) {

@@ -228,7 +228,8 @@ TEST(OutsideTextTest, KeptUnderANameOfItsOwnWhenEveryUsualCopyNameIsTaken) {
         if (removal) {
             kept = store.RemoveKeeping("110905.txt", std::string("shown"));
         } else {
-            const DayFileStore::GuardedSave saved = store.SaveOver("110905.txt", "mine", std::string("shown"));
+            const DayFileStore::GuardedSave saved =
+                store.SaveOver("110905.txt", "mine", std::string("shown"));
             EXPECT_TRUE(saved.written);
             ASSERT_EQ(saved.kept.size(), 1u);
             kept = saved.kept[0];

@@ -168,9 +168,10 @@ TEST(DayRangeFailureTest, DirectoryNamedLikeADayFileSkippedAndNamedInRangeOnly) 
     EXPECT_EQ(skipped[0].name, "110906.txt");
     EXPECT_EQ(skipped[0].why, "フォルダーです");
     skipped.clear();
-    EXPECT_EQ(DaysInRange(dir.Path(), {2011, 9, 5}, {2011, 9, 5}, RangeOrder::OldestFirst, std::nullopt, &skipped)
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        DaysInRange(dir.Path(), {2011, 9, 5}, {2011, 9, 5}, RangeOrder::OldestFirst, std::nullopt, &skipped)
+            .size(),
+        1u);
     EXPECT_TRUE(skipped.empty());
     EXPECT_TRUE(DaysInRange(dir.Path() + "/missing", {2011, 1, 1}, {2011, 12, 31}).empty());
 }

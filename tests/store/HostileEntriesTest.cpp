@@ -32,15 +32,15 @@ enum class Load { Reads, Denied, TooLarge, NotADay };
 
 struct HostileCase {
     const char* label;
-    std::string name;                                         // the entry in the diary folder
-    std::function<void(const std::string& path)> make;        // makes it there
-    Load load;                                                // DayFileStore::Load and Peek
-    bool found;                                               // the search finds "SECRET" in it
-    bool skippedBySearch;                                     // counted as unreadable by the search
-    bool marked;                                              // bold in the calendar (day files only)
-    std::size_t counted;                                      // the 日記数 count
-    bool exported;                                            // in a range
-    bool skippedByExport;                                     // named as skipped by a range
+    std::string name;                                  // the entry in the diary folder
+    std::function<void(const std::string& path)> make; // makes it there
+    Load load;                                         // DayFileStore::Load and Peek
+    bool found;                                        // the search finds "SECRET" in it
+    bool skippedBySearch;                              // counted as unreadable by the search
+    bool marked;                                       // bold in the calendar (day files only)
+    std::size_t counted;                               // the 日記数 count
+    bool exported;                                     // in a range
+    bool skippedByExport;                              // named as skipped by a range
 };
 
 void Link(const std::string& target, const std::string& path) {
@@ -89,7 +89,8 @@ std::vector<HostileCase> Cases() {
         {"fifo_copy", kConflict, [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
          Load::Denied, false, true, false, 1, false, false},
         {"sparse_terabyte_copy", kConflict, MakeSparse, Load::TooLarge, false, true, false, 1, false, false},
-        {"invalid_utf8_copy_name", kBadUtf8Copy, writeInside, Load::Reads, true, false, false, 1, false, false},
+        {"invalid_utf8_copy_name", kBadUtf8Copy, writeInside, Load::Reads, true, false, false, 1, false,
+         false},
         {"control_bytes_copy_name", kControlCopy, writeInside, Load::Reads, true, false, false, 1, false,
          false},
     };
@@ -130,13 +131,14 @@ TEST_P(HostileEntriesTest, EveryReaderKeepsToTheFolder) {
     case Load::Denied:
     case Load::TooLarge:
         for (const auto& read : std::vector<std::function<void()>>{[&] { (void)store.Load(c.name); },
-                                                                    [&] { (void)store.Peek(c.name); }}) {
+                                                                   [&] { (void)store.Peek(c.name); }}) {
             try {
                 read();
                 ADD_FAILURE() << "read without an error";
             } catch (const CFileException& e) {
                 if (c.load == Load::TooLarge) {
-                    EXPECT_NE(e.ErrorMessage().find("1099511627776 byte"), std::string::npos) << e.ErrorMessage();
+                    EXPECT_NE(e.ErrorMessage().find("1099511627776 byte"), std::string::npos)
+                        << e.ErrorMessage();
                     EXPECT_NE(e.ErrorMessage().find(c.name), std::string::npos);
                 } else {
                     EXPECT_EQ(e.m_cause, CFileException::accessDenied) << e.ErrorMessage();

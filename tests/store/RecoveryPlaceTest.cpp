@@ -1,7 +1,7 @@
 // Where a diary folder's recovery files live: under the state home, one place per diary folder,
 // the same place however the folder is reached, and the folder itself when no place can be made.
-#include "RecoveryFile.h"
 #include "RecoveryPlace.h"
+#include "RecoveryFile.h"
 #include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,8 @@ struct UntrustedPlaceCase {
     std::function<std::string(const std::string& stateHome, const std::string& place)> spoil; // the refused
 };
 
-class UntrustedPlaceTest : public RecoveryPlaceTest, public testing::WithParamInterface<UntrustedPlaceCase> {};
+class UntrustedPlaceTest : public RecoveryPlaceTest,
+                           public testing::WithParamInterface<UntrustedPlaceCase> {};
 
 TEST_P(UntrustedPlaceTest, NotUsedNorLookedIntoAndSaidWhich) {
     const std::string diary = m_diaries.Path();

@@ -185,9 +185,7 @@ TEST_P(HostileCopyTest, ListedCopiesOpenByTheirBytesOthersAreSkipped) {
     const std::string secret = Sjis(u"秘密の外");
     std::filesystem::path outside = elsewhere.path();
     outside /= "secret.txt";
-    {
-        std::ofstream(outside, std::ios::binary) << secret;
-    }
+    { std::ofstream(outside, std::ios::binary) << secret; }
     if (c.kind == HostileCopyCase::Text) {
         folder.write(c.fileName, Sjis(u"秘密の話"));
     } else if (c.kind == HostileCopyCase::LinkOutside) {
@@ -218,7 +216,8 @@ TEST_P(HostileCopyTest, ListedCopiesOpenByTheirBytesOthersAreSkipped) {
         EXPECT_EQ(skipped, QStringLiteral("1 件のファイルを読めませんでした"));
         EXPECT_TRUE(shown.isEmpty());
     } else {
-        EXPECT_EQ(rows, QStringList{QStringLiteral("2011/09/01 (木) [コピー: %1]  秘密の話").arg(c.shownName)});
+        EXPECT_EQ(rows,
+                  QStringList{QStringLiteral("2011/09/01 (木) [コピー: %1]  秘密の話").arg(c.shownName)});
         EXPECT_EQ(shown, QStringLiteral("秘密の話"));
         EXPECT_EQ(title, QStringLiteral("ひよみ帳 - ") + c.shownName);
         EXPECT_EQ(folder.read(c.fileName), Sjis(u"秘密の話"));
@@ -230,15 +229,17 @@ TEST_P(HostileCopyTest, ListedCopiesOpenByTheirBytesOthersAreSkipped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Copies, HostileCopyTest,
-    testing::Values(
-        HostileCopyCase{"InvalidUtf8Name", "110901.sync-conflict-20261213-041500-\xFF\xFE.txt", HostileCopyCase::Text,
-                        QStringLiteral("110901.sync-conflict-20261213-041500-\uFFFD\uFFFD.txt")},
-        HostileCopyCase{"LineBreakAndControlBytesInName", "110901 (a\nb\x01 conflicted copy 2026-12-13).txt",
-                        HostileCopyCase::Text, QStringLiteral("110901 (a\uFFFDb\uFFFD conflicted copy 2026-12-13).txt")},
-        HostileCopyCase{"LinkOutsideTheFolder", "110901.sync-conflict-20261213-041500-EVILDEV.txt",
-                        HostileCopyCase::LinkOutside, QString()},
-        HostileCopyCase{"SparseTerabyte", "110901.sync-conflict-20261213-041500-BIGDEV.txt", HostileCopyCase::Sparse,
-                        QString()}),
+    testing::Values(HostileCopyCase{"InvalidUtf8Name", "110901.sync-conflict-20261213-041500-\xFF\xFE.txt",
+                                    HostileCopyCase::Text,
+                                    QStringLiteral("110901.sync-conflict-20261213-041500-\uFFFD\uFFFD.txt")},
+                    HostileCopyCase{"LineBreakAndControlBytesInName",
+                                    "110901 (a\nb\x01 conflicted copy 2026-12-13).txt", HostileCopyCase::Text,
+                                    QStringLiteral("110901 (a\uFFFDb\uFFFD conflicted copy 2026-12-13).txt")},
+                    HostileCopyCase{"LinkOutsideTheFolder",
+                                    "110901.sync-conflict-20261213-041500-EVILDEV.txt",
+                                    HostileCopyCase::LinkOutside, QString()},
+                    HostileCopyCase{"SparseTerabyte", "110901.sync-conflict-20261213-041500-BIGDEV.txt",
+                                    HostileCopyCase::Sparse, QString()}),
     [](const testing::TestParamInfo<HostileCopyCase>& info) { return std::string(info.param.label); });
 
 TEST_F(SearchWindowTest, EnterPicksTheDayMovesTheCalendarAndSelectsTheMatch) {
