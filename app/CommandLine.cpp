@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 namespace {
 
@@ -136,6 +137,8 @@ int Export(const ExportRequest& request, int argc, char** argv) {
         days = DaysInRange(diary, first, last, RangeOrder::OldestFirst, std::nullopt, &skipped);
     } catch (const UnreadableDayFile& e) {
         return Fail("日のファイルを読めません: " + e.Name());
+    } catch (const std::bad_alloc&) {
+        return Fail("日記を読むためのメモリーが足りません");
     }
 
     DiaryExport::Result result = DiaryExport::Result::Failed;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DayFileStore.h"
 #include "FileException.h"
+#include "MessageBox.h"
 #include "SearchMatches.h"
 #include "SearchResultDelegate.h"
 #include "SearchResultModel.h"
@@ -20,6 +21,8 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QVBoxLayout>
+
+#include <new>
 
 namespace {
 constexpr int kWidth = 520;
@@ -131,7 +134,17 @@ void SearchWindow::RunSearch() {
     std::optional<DaySearch::EditedDay> edited;
     if (m_host.editedDay)
         edited = m_host.editedDay();
-    DaySearch::Outcome outcome = m_search.Search(query, Clock::today().year(), edited);
+    DaySearch::Outcome outcome;
+    try {
+        outcome = m_search.Search(query, Clock::today().year(), edited);
+    } catch (const std::bad_alloc&) {
+        // Nothing may leave a Qt slot: a box says what ran out, and the list stays empty.
+        m_count->clear();
+        m_model->setOutcome({}, {});
+        MessageBox(this, QStringLiteral("検索に使うメモリーが足りません。"), windowTitle(),
+                   MB_OK | MB_ICONSTOP);
+        return;
+    }
     const std::size_t found = outcome.days.size();
     const std::size_t skipped = outcome.unreadable;
     std::string skippedNames; // which, and why, for the tooltip
