@@ -12,10 +12,12 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 namespace {
 
 constexpr int kFailed = 2;
+constexpr int kSkipped = 1;
 
 constexpr const char* kHelp =
     "使い方: hiyomicho [--export ファイル [--from YYYY-MM-DD] [--to YYYY-MM-DD]]\n"
@@ -29,7 +31,9 @@ constexpr const char* kHelp =
     "  --help               この説明を表示します\n"
     "\n"
     "書き出しは画面なしで動きます。書き出せたとき終了状態 0、できなかったとき 2 を返し、\n"
-    "ファイルは作られず、日記のフォルダーは何も変わりません。\n";
+    "ファイルは作られず、日記のフォルダーは何も変わりません。日のファイルの名前でも日として\n"
+    "読めないもの (外を指すリンク、フォルダー、FIFO、大きすぎるファイル) は飛ばして名前を\n"
+    "表示し、ほかの日を書き出して 1 を返します。\n";
 
 bool IsOwnOption(const std::string& arg) {
     for (const char* name : {"--export", "--from", "--to"}) {
@@ -139,13 +143,19 @@ int Export(const ExportRequest& request, int argc, char** argv) {
     }
 
     std::vector<RangeDay> days;
+    std::vector<SkippedDayFile> skipped;
     try {
-        days = DaysInRange(diary, first, last, todayYear);
+        days = DaysInRange(diary, first, last, todayYear, RangeOrder::OldestFirst, std::nullopt, &skipped);
     } catch (const UnreadableDayFile& e) {
         return Fail("日のファイルを読めません: " + e.Name());
+    } catch (const std::bad_alloc&) {
+        return Fail("日記を読むためのメモリーが足りません");
     }
     // An empty page or file reported as written would look like a diary that lost its days.
     if (days.empty()) {
+        for (const SkippedDayFile& one : skipped) {
+            std::cerr << "hiyomicho: 書き出しませんでした: " << one.name << ": " << one.why << std::endl;
+        }
         return Fail("この範囲に日記はありません: " + FormatDate(first) + " から " + FormatDate(last) +
                     " まで");
     }
@@ -164,7 +174,13 @@ int Export(const ExportRequest& request, int argc, char** argv) {
     if (result != DiaryExport::Result::Written) {
         return Fail("ファイルに書き込めません: " + request.file);
     }
-    return 0;
+    // Entries named like day files that are no day to read (a link leading outside the diary, a
+    // FIFO, a directory, a file too large to be a day): every other day is written, each of these
+    // named, and the status says the export is not the whole folder.
+    for (const SkippedDayFile& one : skipped) {
+        std::cerr << "hiyomicho: 書き出しませんでした: " << one.name << ": " << one.why << std::endl;
+    }
+    return skipped.empty() ? 0 : kSkipped;
 }
 
 } // namespace

@@ -9,11 +9,11 @@ cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debu
 cmake --build build/fuzz -j "$(nproc)"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in codec ini dib; do
+for target in codec ini dib names; do
     mkdir -p "$scratch/$target"
     cp tests/data/fuzz/$target/* "$scratch/$target/"
     echo "fuzzing $target for ${seconds}s"
-    build/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+    TMPDIR="$scratch" build/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
         -artifact_prefix="$scratch/" "$scratch/$target" 2>&1 | tail -n 3
     # libFuzzer exits non-zero on a finding; pipefail carries it out.
 done

@@ -56,6 +56,15 @@ int CreateTemporary(const std::string& target, std::string& tempPath) {
     return -1;
 }
 
+std::string Canonical(const std::string& path) {
+    std::string canonical;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        canonical = resolved;
+        std::free(resolved);
+    }
+    return canonical;
+}
+
 void SyncDirectory(const std::string& directory) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -68,13 +77,18 @@ void SyncDirectory(const std::string& directory) {
 
 FileReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    // O_NONBLOCK: a FIFO put in the file's place must not hang the program.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    std::string target;
+    if (!ResolveWithinFolder(path, target)) {
+        return FileReadResult::Failed;
+    }
+    // O_NONBLOCK: a FIFO put in the file's place must not hang the program. O_NOFOLLOW: the target
+    // was resolved above; a link put there since is not followed.
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSmallFileBytes) {
         ::close(fd);
         return FileReadResult::Failed;
     }
@@ -93,24 +107,38 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
             return FileReadResult::Failed;
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > static_cast<std::size_t>(kMaxSmallFileBytes)) { // grew meanwhile
+            ::close(fd);
+            bytes.clear();
+            return FileReadResult::Failed;
+        }
     }
     ::close(fd);
     return FileReadResult::Read;
 }
 
-bool MayReplaceFile(const std::string& path, std::string& target) {
+bool ResolveWithinFolder(const std::string& path, std::string& target) {
     target = path;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Replace the file the link points at, not the link; a dangling link is not followed.
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (resolved == nullptr) {
-            return false;
-        }
-        target = resolved;
-        std::free(resolved);
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return true;
     }
-    if (::stat(target.c_str(), &st) == 0) {
+    const std::string folder = Canonical(DirectoryOf(path));
+    target = Canonical(path);
+    if (folder.empty() || target.empty()) {
+        return false; // a dangling link is not followed
+    }
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    return target.size() > prefix.size() && target.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool MayReplaceFile(const std::string& path, std::string& target) {
+    struct stat st {};
+    // Replace the file the link points at, not the link; only inside the file's own folder.
+    if (!ResolveWithinFolder(path, target)) {
+        return false;
+    }
+    if (::lstat(target.c_str(), &st) == 0) {
         // access() also catches a read-only mount and a file that belongs to someone else.
         return S_ISREG(st.st_mode) && (st.st_mode & kAnyWriteBit) != 0 && ::access(target.c_str(), W_OK) == 0;
     }

@@ -1,9 +1,11 @@
 #include "DayFileStore.h"
 
 #include "DayCopy.h"
+#include "DiaryEntry.h"
 #include "FileException.h"
 #include "LargeBuffer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <random>
 #include <string_view>
 #include <sys/file.h>
@@ -27,6 +30,31 @@ namespace {
 
 [[noreturn]] void Denied(const std::string& fileName, int err) {
     throw CFileException(CFileException::accessDenied, err, fileName);
+}
+
+// Why an entry of the folder was not opened, as the error box says it: a link that leads outside
+// the folder, a directory, a FIFO or a device are all access denied, as the system would say of a
+// file it may not touch.
+[[noreturn]] void Refused(const DiaryEntry& entry, const std::string& fileName) {
+    switch (entry.refusal()) {
+    case DiaryEntry::Refusal::Missing:
+        Fail(ENOENT, fileName);
+    case DiaryEntry::Refusal::LinkOutside:
+        Denied(fileName, EACCES);
+    case DiaryEntry::Refusal::NotAFile:
+        Denied(fileName, entry.error() != 0 ? entry.error() : EACCES);
+    case DiaryEntry::Refusal::TooLarge:
+        throw CFileException::TooLarge(fileName, static_cast<long long>(entry.status().st_size));
+    case DiaryEntry::Refusal::None:
+    case DiaryEntry::Refusal::Failed:
+        break;
+    }
+    Fail(entry.error() != 0 ? entry.error() : EIO, fileName);
+}
+
+std::string DirectoryOfPath(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A descriptor that is closed however the operation ends; Close() reports the error of a close that
@@ -68,9 +96,9 @@ bool IsReadOnly(const struct stat& st) {
 // exclusive advisory lock is what "without sharing" means here, so a lock held by another process is
 // a sharing violation. Non-blocking, so that a FIFO named like a day file cannot hang the window.
 FileDescriptor OpenLocked(const std::string& path, const std::string& fileName, struct stat* st) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!fd.Valid())
-        Fail(errno, fileName);
+        Fail(errno == ELOOP ? EACCES : errno, fileName);
     struct stat own {};
     if (::fstat(fd.Get(), &own) != 0)
         Fail(errno, fileName);
@@ -193,60 +221,74 @@ private:
     bool m_committed = false;
 };
 
-// All bytes from `fd` to its end.
+// All bytes from `fd` to its end; a file that is or grows larger than any day is refused.
 std::string ReadAll(int fd, std::size_t sizeHint, const std::string& path) {
+    constexpr auto kLimit = static_cast<std::size_t>(DiaryEntry::kMaxBytes);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (sizeHint > kLimit)
+        throw CFileException::TooLarge(name, static_cast<long long>(sizeHint));
     std::string bytes;
-    ResizeForOverwrite(bytes, sizeHint + 1); // +1: the end shows at once
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno, path);
+    try {
+        ResizeForOverwrite(bytes, sizeHint + 1); // +1: the end shows at once
+        std::size_t got = 0;
+        for (;;) {
+            if (got == bytes.size()) {
+                if (got > kLimit)
+                    throw CFileException::TooLarge(name, static_cast<long long>(got));
+                bytes.resize(std::min(bytes.size() * 2, kLimit + 1));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                Fail(errno, path);
+            }
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
         }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
+        bytes.resize(got);
+    } catch (const std::bad_alloc&) {
+        throw CFileException::OutOfMemory(name);
     }
-    bytes.resize(got);
     return bytes;
 }
 
-// The bytes of a regular file, read without a lock; none when there is no such entry.
-std::optional<std::string> ReadSnapshot(const std::string& path, const std::string& fileName) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.Valid()) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        Fail(errno, fileName);
-    }
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0)
-        Fail(errno, fileName);
-    if (S_ISDIR(st.st_mode))
-        Denied(fileName, EISDIR);
-    if (!S_ISREG(st.st_mode))
-        Denied(fileName, EACCES);
-    return ReadAll(fd.Get(), static_cast<std::size_t>(st.st_size), path);
+// The bytes of a regular file in `directory`, read without a lock; none when there is no such entry.
+std::optional<std::string> ReadSnapshot(const std::string& directory, const std::string& path,
+                                        const std::string& fileName) {
+    DiaryEntry entry = DiaryEntry::Open(directory, fileName);
+    if (entry.refusal() == DiaryEntry::Refusal::Missing)
+        return std::nullopt;
+    if (!entry.IsOpen())
+        Refused(entry, fileName);
+    return ReadAll(entry.fd(), static_cast<std::size_t>(entry.status().st_size), path);
 }
 
 std::string StemOf(const std::string& name) {
     return EndsWithTxt(name) ? name.substr(0, name.size() - 4) : name;
 }
 
+// The name of the copy for the `attempt`-th try: the moment's own numbers first, then, should a
+// thousand of them be taken, numbers drawn at random, so that outside text always finds a place.
+std::string CopyName(const std::string& stem, std::time_t now, int attempt) {
+    if (attempt < 1000)
+        return DayCopy::OutsideName(stem, now, attempt);
+    thread_local std::mt19937 random(std::random_device{}());
+    return DayCopy::OutsideName(stem, now, 1000 + static_cast<int>(random() % 1000000000u));
+}
+constexpr int kCopyAttempts = 1100;
+
 // Writes `bytes` to a new copy of the day named `stem` in `directory`, never over an existing file;
 // its name.
 std::string WriteCopy(const std::string& directory, const std::string& stem, const std::string& bytes) {
     const std::time_t now = std::time(nullptr);
     for (int attempt = 0;; ++attempt) {
-        const std::string name = DayCopy::OutsideName(stem, now, attempt);
+        const std::string name = CopyName(stem, now, attempt);
         const std::string path = directory + "/" + name;
         FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
         if (!fd.Valid()) {
-            if (errno == EEXIST && attempt < 1000)
+            if (errno == EEXIST && attempt < kCopyAttempts)
                 continue;
             Fail(errno, name);
         }
@@ -278,13 +320,18 @@ bool DayFileStore::Exists(const std::string& name) const {
 
 std::string DayFileStore::Load(const std::string& name) const {
     const std::string path = FullPath(name);
-    struct stat st {};
-    FileDescriptor fd = OpenLocked(path, name, &st);
+    DiaryEntry entry = DiaryEntry::Open(m_directory, name);
+    if (!entry.IsOpen())
+        Refused(entry, name);
+    while (::flock(entry.fd(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            Fail(errno, name);
+    }
 
     // The whole file, zero bytes included. Reading line pieces and cutting each at its first zero
     // byte would drop text, and the save at every close would then write the loss back to disk.
-    std::string bytes = ReadAll(fd.Get(), static_cast<std::size_t>(st.st_size), path);
-    if (fd.Close() != 0)
+    std::string bytes = ReadAll(entry.fd(), static_cast<std::size_t>(entry.status().st_size), path);
+    if (entry.Close() != 0)
         Fail(errno, path);
     return bytes;
 }
@@ -293,25 +340,26 @@ namespace {
 
 // Moves the file at `from` to a new copy name of the day `stem` in its own directory, never over
 // another file; the copy's name.
-std::string MoveToCopy(const std::string& from, const std::string& directory, const std::string& stem,
-                       const std::string& path) {
+std::string MoveToCopy(const std::string& from, const std::string& directory, const std::string& stem) {
     const std::time_t now = std::time(nullptr);
     for (int attempt = 0;; ++attempt) {
-        const std::string name = DayCopy::OutsideName(stem, now, attempt);
+        const std::string name = CopyName(stem, now, attempt);
         const std::string to = directory + "/" + name;
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
             return name;
-        if (errno == EEXIST && attempt < 1000)
+        if (errno == EEXIST && attempt < kCopyAttempts)
             continue;
         if (errno == EINVAL || errno == ENOSYS) { // a file system that cannot refuse to replace
             if (::link(from.c_str(), to.c_str()) == 0) {
                 ::unlink(from.c_str());
                 return name;
             }
-            if (errno == EEXIST && attempt < 1000)
+            if (errno == EEXIST && attempt < kCopyAttempts)
                 continue;
         }
-        Fail(errno, path);
+        // The outside text stays where it is, under the temporary name, and the error names it:
+        // removing it would lose text that exists nowhere else.
+        Fail(errno, from.substr(from.rfind('/') + 1));
     }
 }
 
@@ -321,16 +369,19 @@ std::string MoveToCopy(const std::string& from, const std::string& directory, co
 void ExchangeIntoPlace(const std::string& temporaryPath, const std::string& target,
                        const std::string& directory, const std::string& stem,
                        const std::optional<std::string>& before, const std::string& bytes,
-                       const std::string& path, std::vector<std::string>& kept) {
+                       const std::string& path, std::vector<std::string>& kept, TemporaryFileGuard& guard) {
     for (int attempt = 0;; ++attempt) {
         if (::renameat2(AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            // The temporary name now holds what the day file held: never removed unread.
+            guard.Commit();
             FileDescriptor taken(::open(temporaryPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
             bool known = false;
             if (taken.Valid()) {
                 // Locked, so that another save's cleaning of temporary files leaves it alone.
                 (void)::flock(taken.Get(), LOCK_EX | LOCK_NB);
                 struct stat st {};
-                if (::fstat(taken.Get(), &st) == 0 && S_ISREG(st.st_mode)) {
+                if (::fstat(taken.Get(), &st) == 0 && S_ISREG(st.st_mode) &&
+                    st.st_size <= DiaryEntry::kMaxBytes) {
                     try {
                         const std::string was =
                             ReadAll(taken.Get(), static_cast<std::size_t>(st.st_size), path);
@@ -342,7 +393,7 @@ void ExchangeIntoPlace(const std::string& temporaryPath, const std::string& targ
             if (known)
                 ::unlink(temporaryPath.c_str());
             else
-                kept.push_back(MoveToCopy(temporaryPath, directory, stem, path));
+                kept.push_back(MoveToCopy(temporaryPath, directory, stem));
             return;
         }
         if (errno == ENOENT) { // nothing to exchange with: the day file is not there (any more)
@@ -365,10 +416,13 @@ DayFileStore::GuardedSave SaveAt(const std::string& path, const std::string& nam
                                  const std::optional<std::string>* shown, bool unseen = false) {
     DayFileStore::GuardedSave result;
 
-    // A day file that is a symbolic link is replaced where the link points, so the link stays.
+    // A day file that is a symbolic link is replaced where the link points, so the link stays; but
+    // only inside the diary folder: a link from a sync peer must not make a save write elsewhere.
     std::string target = path;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (!DiaryEntry::LinkStaysInside(DirectoryOfPath(path), name))
+            Denied(name, EACCES);
         if (char* resolved = ::realpath(path.c_str(), nullptr)) {
             target = resolved;
             std::free(resolved);
@@ -388,6 +442,8 @@ DayFileStore::GuardedSave SaveAt(const std::string& path, const std::string& nam
         if (!S_ISREG(st.st_mode) || IsReadOnly(st))
             Denied(name, EACCES);
         oldFile = OpenLocked(target, name, &st);
+        if (shown && st.st_size > DiaryEntry::kMaxBytes)
+            throw CFileException::TooLarge(name, static_cast<long long>(st.st_size));
     }
 
     const std::string::size_type slash = target.rfind('/');
@@ -430,7 +486,7 @@ DayFileStore::GuardedSave SaveAt(const std::string& path, const std::string& nam
     if (temporary.Close() != 0)
         Fail(errno, path);
     if (shown) {
-        ExchangeIntoPlace(temporaryPath, target, directory, stem, current, bytes, path, result.kept);
+        ExchangeIntoPlace(temporaryPath, target, directory, stem, current, bytes, path, result.kept, guard);
     } else if (::rename(temporaryPath.c_str(), target.c_str()) != 0) {
         Fail(errno, path);
     }
@@ -462,7 +518,7 @@ DayFileStore::GuardedSave DayFileStore::SaveOverUnseen(const std::string& name,
 }
 
 std::optional<std::string> DayFileStore::Peek(const std::string& name) const {
-    return ReadSnapshot(FullPath(name), name);
+    return ReadSnapshot(m_directory, FullPath(name), name);
 }
 
 std::string DayFileStore::RemoveKeeping(const std::string& name,
@@ -488,7 +544,7 @@ std::string DayFileStore::RemoveKeeping(const std::string& name,
     bool known = false;
     if (taken.Valid()) {
         (void)::flock(taken.Get(), LOCK_EX | LOCK_NB);
-        if (::fstat(taken.Get(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::fstat(taken.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= DiaryEntry::kMaxBytes) {
             try {
                 known = shown && ReadAll(taken.Get(), static_cast<std::size_t>(st.st_size), path) == *shown;
             } catch (const CFileException&) {
@@ -499,7 +555,7 @@ std::string DayFileStore::RemoveKeeping(const std::string& name,
         ::unlink(asidePath.c_str());
         return std::string();
     }
-    return MoveToCopy(asidePath, m_directory.empty() ? "." : m_directory, stem, path);
+    return MoveToCopy(asidePath, m_directory.empty() ? "." : m_directory, stem);
 }
 
 void DayFileStore::Remove(const std::string& name) const {

@@ -1,5 +1,7 @@
 #include "DayRange.h"
 
+#include "DiaryEntry.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -32,33 +35,34 @@ std::string FileNameOf(int keyNumber) {
     return name;
 }
 
-// The whole file; false when it is gone meanwhile (a day deleted while the range was read).
-bool ReadWhole(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            return false;
+// The whole file; false when it is gone meanwhile (a day deleted while the range was read) or is no
+// day to read (added to `skipped`).
+bool ReadWhole(const std::string& directory, const std::string& name, std::string& bytes,
+               std::vector<SkippedDayFile>* skipped) {
+    DiaryEntry entry = DiaryEntry::Open(directory, name);
+    const auto skip = [&](const std::string& why) {
+        if (skipped != nullptr) {
+            skipped->push_back({name, why});
         }
-        throw UnreadableDayFile(path.substr(path.find_last_of('/') + 1));
+        return false;
+    };
+    try {
+        if (entry.IsOpen() && entry.ReadAll(bytes)) {
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        return skip("メモリーが足りません");
     }
-    bytes.clear();
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            throw UnreadableDayFile(path.substr(path.find_last_of('/') + 1));
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    switch (entry.refusal()) {
+    case DiaryEntry::Refusal::Missing:
+        return false;
+    case DiaryEntry::Refusal::LinkOutside:
+    case DiaryEntry::Refusal::NotAFile:
+    case DiaryEntry::Refusal::TooLarge:
+        return skip(DiaryEntry::Why(entry.refusal(), entry.status()));
+    default:
+        throw UnreadableDayFile(name);
     }
-    ::close(fd);
-    return true;
 }
 
 } // namespace
@@ -80,12 +84,14 @@ CivilDate NextDay(CivilDate date) {
 
 std::vector<RangeDay> DaysInRange(const std::string& directory, CivilDate first, CivilDate last,
                                   int todayYear, RangeOrder order,
-                                  const std::optional<EditedRangeDay>& edited) {
+                                  const std::optional<EditedRangeDay>& edited,
+                                  std::vector<SkippedDayFile>* skipped) {
     std::vector<RangeDay> days;
     if (!IsValidDate(first) || !IsValidDate(last) || last < first) {
         return days;
     }
     std::vector<bool> listed = ListedKeys(directory);
+    std::vector<std::pair<CivilDate, SkippedDayFile>> skippedHere;
     if (edited) {
         // The edited day's text stands for its file: with a file, or with text typed on a new day.
         listed[static_cast<std::size_t>(edited->keyNumber)] =
@@ -104,13 +110,28 @@ std::vector<RangeDay> DaysInRange(const std::string& directory, CivilDate first,
         if (edited && edited->keyNumber == day.keyNumber) {
             day.bytes = edited->bytes;
             days.push_back(std::move(day));
-        } else if (ReadWhole(directory + "/" + FileNameOf(day.keyNumber), day.bytes)) {
-            days.push_back(std::move(day));
+        } else {
+            std::vector<SkippedDayFile> skippedDay;
+            if (ReadWhole(directory, FileNameOf(day.keyNumber), day.bytes, &skippedDay)) {
+                days.push_back(std::move(day));
+            }
+            for (SkippedDayFile& entry : skippedDay) {
+                skippedHere.emplace_back(*date, std::move(entry));
+            }
         }
     }
     std::sort(days.begin(), days.end(), [order](const RangeDay& a, const RangeDay& b) {
         return order == RangeOrder::OldestFirst ? a.date < b.date : b.date < a.date;
     });
+    // Told in the order of the range, as the days are.
+    std::stable_sort(skippedHere.begin(), skippedHere.end(), [order](const auto& a, const auto& b) {
+        return order == RangeOrder::OldestFirst ? a.first < b.first : b.first < a.first;
+    });
+    if (skipped != nullptr) {
+        for (auto& [date, entry] : skippedHere) {
+            skipped->push_back(std::move(entry));
+        }
+    }
     return days;
 }
 

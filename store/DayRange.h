@@ -32,16 +32,26 @@ private:
     std::string m_name;
 };
 
+// An entry named like a day file that is no day to read: a symbolic link leading outside the diary
+// folder or nowhere, a directory, FIFO, socket or device, a file above DiaryEntry::kMaxBytes. A
+// sync peer can put any of these in the folder; the range goes on without it, and says so.
+struct SkippedDayFile {
+    std::string name;
+    std::string why; // a few words in Japanese
+};
+
 enum class RangeOrder { OldestFirst, NewestFirst };
 
 // The days from `first` to `last` (both included) that have a day file in `directory`, in
 // `order`, each key placed in the year nearest `todayYear`. The edited day counts with its text
 // when it is not empty or its day file exists. Files are read without a lock, as a snapshot (a
-// save replaces a day file whole). Raises UnreadableDayFile for the first day file of the range
-// that cannot be read.
+// save replaces a day file whole). Entries that are no day (SkippedDayFile) are left out and added
+// to `skipped`, in the order of the range. Raises UnreadableDayFile for the first regular day file
+// of the range that cannot be read.
 std::vector<RangeDay> DaysInRange(const std::string& directory, CivilDate first, CivilDate last,
                                   int todayYear, RangeOrder order = RangeOrder::OldestFirst,
-                                  const std::optional<EditedRangeDay>& edited = std::nullopt);
+                                  const std::optional<EditedRangeDay>& edited = std::nullopt,
+                                  std::vector<SkippedDayFile>* skipped = nullptr);
 
 // The oldest and the newest date of the day files in `directory` (keys placed as DaysInRange
 // places them); none when there is no day file.

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-DaySearch::DaySearch(std::string directory) : m_cache(std::move(directory)) {}
+DaySearch::DaySearch(std::string directory, std::size_t cacheBound)
+    : m_cache(std::move(directory), 2, cacheBound) {}
 
 DaySearch::Outcome DaySearch::Search(std::u16string_view query, int currentYear,
                                      const std::optional<EditedDay>& edited) {
@@ -29,14 +30,21 @@ DaySearch::Outcome DaySearch::Search(std::u16string_view query, int currentYear,
             continue;
         if (!day->readable) {
             ++outcome.unreadable;
+            outcome.skipped.push_back(day->fileName + ": " + day->why);
             continue;
         }
-        if (const auto date = DateOfDayKey(day->keyNumber, currentYear))
-            consider(day->keyNumber, *date, day->folded, day->copy ? day->fileName : std::string());
+        if (const auto date = DateOfDayKey(day->keyNumber, currentYear)) {
+            const std::string copy = day->copy ? day->fileName : std::string();
+            if (day->dropped)
+                consider(day->keyNumber, *date, m_cache.FoldedText(*day), copy);
+            else
+                consider(day->keyNumber, *date, day->folded, copy);
+        }
     }
     if (m_edited)
         consider(m_edited->keyNumber, m_edited->date, m_editedFolded, std::string());
 
+    std::sort(outcome.skipped.begin(), outcome.skipped.end());
     std::sort(outcome.days.begin(), outcome.days.end(), [](const Found& a, const Found& b) {
         if (a.date != b.date)
             return a.date > b.date;
@@ -49,7 +57,11 @@ std::u16string DaySearch::TextOf(int keyNumber, const std::string& copyName) con
     if (copyName.empty() && m_edited && m_edited->keyNumber == keyNumber)
         return TextCodec::Decode(m_edited->bytes);
     const DayTextCache::Day* day = copyName.empty() ? m_cache.Find(keyNumber) : m_cache.Find(copyName);
-    return day != nullptr && day->readable ? TextCodec::Decode(day->bytes) : std::u16string();
+    if (day == nullptr || !day->readable)
+        return {};
+    // Read again: the cache keeps only the folded text, and a row is shown for a few days at a time.
+    const std::optional<std::string> bytes = m_cache.BytesNow(*day);
+    return bytes ? TextCodec::Decode(*bytes) : std::u16string();
 }
 
 MatchLine LineOfFirstMatch(std::u16string_view text, std::u16string_view foldedQuery, std::size_t width) {

@@ -27,11 +27,12 @@ public:
     };
 
     struct Outcome {
-        std::vector<Found> days;    // newest first; a day's copies after it, by name
-        std::size_t unreadable = 0; // day files that could not be read or are not text
+        std::vector<Found> days;          // newest first; a day's copies after it, by name
+        std::size_t unreadable = 0;       // day files that could not be read or are not text
+        std::vector<std::string> skipped; // each of those: "name: why", by name
     };
 
-    explicit DaySearch(std::string directory);
+    explicit DaySearch(std::string directory, std::size_t cacheBound = DayTextCache::kDefaultBound);
 
     // Brings the kept texts up to date and searches them. An empty query finds nothing.
     // `currentYear` places each two-digit key in its century (DateOfDayKey).

@@ -2,17 +2,22 @@
 
 #include "DayCopy.h"
 #include "DayKeyDate.h"
+#include "DiaryEntry.h"
 #include "TextCodec.h"
 #include "TextFolding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <unordered_set>
@@ -29,66 +34,75 @@ DayTextCache::Stamp StampOf(const struct stat& st) {
     return stamp;
 }
 
-// Reads the whole file; false when it cannot be opened or read, or is not a regular file.
-bool ReadDayFile(int dirFd, const char* name, std::string& bytes, struct stat& st) {
-    // Non-blocking: a FIFO named like a day file must not hang the search.
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        // One byte more than the size, to see a file that grew meanwhile through to its end.
-        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-        std::size_t filled = 0;
-        for (;;) {
-            if (filled == bytes.size())
-                bytes.resize(bytes.size() * 2);
-            const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            filled += static_cast<std::size_t>(got);
-            // A regular file gives all it has at once: a read short of the room left is its end.
-            if (filled < bytes.size())
-                break;
+// The bytes of an entry, or why not: only a regular file within the limit, a link only to a file
+// inside the folder.
+std::optional<std::string> ReadEntry(const std::string& directory, const std::string& name, struct stat& st,
+                                     std::string& why) {
+    DiaryEntry entry = DiaryEntry::Open(directory, name);
+    std::string bytes;
+    try {
+        if (entry.IsOpen() && entry.ReadAll(bytes)) {
+            st = entry.status();
+            return bytes;
         }
-        bytes.resize(filled);
+    } catch (const std::bad_alloc&) {
+        why = "メモリーが足りません";
+        return std::nullopt;
     }
-    ::close(fd);
-    return ok;
+    why = DiaryEntry::Why(entry.refusal(), entry.status());
+    return std::nullopt;
 }
 
-void Load(int dirFd, DayTextCache::Day& day, const char* name) {
+// The room left for folded texts while files are read, shared by the workers of a sweep, so that
+// the cache stays within its bound at every moment and not only once the sweep is done.
+struct Budget {
+    std::atomic<std::size_t> kept{0};
+    std::size_t bound = 0;
+};
+
+void Load(const std::string& directory, int dirFd, DayTextCache::Day& day, Budget& budget) {
     struct stat st {};
-    day.bytes.clear();
     day.folded.clear();
-    day.readable = ReadDayFile(dirFd, name, day.bytes, st);
-    day.stamp = day.readable ? StampOf(st) : DayTextCache::Stamp{};
+    day.folded.shrink_to_fit();
+    day.dropped = false;
+    day.why.clear();
+    std::optional<std::string> bytes = ReadEntry(directory, day.fileName, st, day.why);
+    day.readable = bytes.has_value();
     if (!day.readable) {
         // Remembered as it stands now, so that an unreadable entry is not tried at every keystroke.
-        if (::fstatat(dirFd, name, &st, 0) == 0)
-            day.stamp = StampOf(st);
-        day.bytes.clear();
+        day.stamp = ::fstatat(dirFd, day.fileName.c_str(), &st, 0) == 0 ? StampOf(st) : DayTextCache::Stamp{};
         return;
     }
-    day.folded = TextFolding::FoldBytes(day.bytes);
-    day.readable = DayTextCache::LooksLikeText(day.bytes, day.folded);
+    day.stamp = StampOf(st);
+    try {
+        day.folded = TextFolding::FoldBytes(*bytes);
+    } catch (const std::bad_alloc&) {
+        day.readable = false;
+        day.why = "メモリーが足りません";
+        return;
+    }
+    day.readable = DayTextCache::LooksLikeText(*bytes, day.folded);
     if (!day.readable) {
-        day.bytes.clear();
         day.folded.clear();
+        day.folded.shrink_to_fit();
+        day.why = "文章ではありません";
+        return;
+    }
+    const std::size_t size = day.folded.capacity() * sizeof(char16_t);
+    if (budget.kept.fetch_add(size) + size > budget.bound) {
+        budget.kept.fetch_sub(size);
+        std::u16string().swap(day.folded); // read again when searched
+        day.dropped = true;
     }
 }
 
 // Checks a listed day against the file and reads it again when it changed.
-void Update(int dirFd, DayTextCache::Day& day) {
-    const char* name = day.fileName.c_str();
+void Update(const std::string& directory, int dirFd, DayTextCache::Day& day, Budget& budget) {
     struct stat st {};
-    if (day.stamp.size >= 0 && ::fstatat(dirFd, name, &st, 0) == 0 && StampOf(st) == day.stamp)
+    if (day.stamp.size >= 0 && ::fstatat(dirFd, day.fileName.c_str(), &st, 0) == 0 &&
+        StampOf(st) == day.stamp)
         return;
-    Load(dirFd, day, name);
+    Load(directory, dirFd, day, budget);
 }
 
 // The day a name belongs to, as its day file or as a copy; none for every other name.
@@ -118,8 +132,8 @@ Entry(std::unordered_map<std::string, std::unique_ptr<DayTextCache::Day>>& days,
 constexpr std::uint32_t kWatchedEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE |
                                          IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 
-DayTextCache::DayTextCache(std::string directory, unsigned threads)
-    : m_directory(std::move(directory)), m_threads(threads == 0 ? 1 : threads) {}
+DayTextCache::DayTextCache(std::string directory, unsigned threads, std::size_t bound)
+    : m_directory(std::move(directory)), m_threads(threads == 0 ? 1 : threads), m_bound(bound) {}
 
 DayTextCache::~DayTextCache() {
     StopWatching();
@@ -177,16 +191,20 @@ bool DayTextCache::ApplyReportedChanges() {
     const int dirFd = ::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return false;
+    Budget budget;
+    budget.kept = KeptBytes();
+    budget.bound = m_bound;
     for (const std::string& name : changed) {
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
             m_days.erase(name);
             continue;
         }
-        Update(dirFd, *Entry(m_days, name, *DayOfName(name.c_str())));
+        Update(m_directory, dirFd, *Entry(m_days, name, *DayOfName(name.c_str())), budget);
     }
     ::close(dirFd);
     Relist();
+    KeepWithinBound();
     return true;
 }
 
@@ -236,20 +254,39 @@ void DayTextCache::Sweep() {
         listed.push_back(Entry(m_days, entry->d_name, *of).get());
     }
 
-    // Two halves on two cores: the reading is system calls, the folding is table look-ups.
+    // Two halves on two cores: the reading is system calls, the folding is table look-ups. Every
+    // worker is joined however this thread's share ends, and nothing leaves a worker: an exception
+    // there, or a joinable thread left behind, would end the program.
     const unsigned threads = listed.size() < 64 ? 1 : m_threads;
-    std::vector<std::thread> workers;
     const std::size_t per = (listed.size() + threads - 1) / threads;
-    for (unsigned t = 1; t < threads; ++t) {
-        const std::size_t begin = std::min(listed.size(), t * per);
-        const std::size_t end = std::min(listed.size(), begin + per);
-        workers.emplace_back([&listed, dirFd, begin, end] {
-            for (std::size_t i = begin; i < end; ++i)
-                Update(dirFd, *listed[i]);
-        });
+    const std::string& directory = m_directory;
+    Budget budget;
+    budget.kept = KeptBytes();
+    budget.bound = m_bound;
+    auto share = [&listed, &directory, &budget, dirFd](std::size_t begin, std::size_t end) noexcept {
+        for (std::size_t i = begin; i < end; ++i) {
+            try {
+                Update(directory, dirFd, *listed[i], budget);
+            } catch (...) {
+                listed[i]->readable = false;
+                listed[i]->folded.clear();
+                listed[i]->stamp = Stamp{};
+                listed[i]->why = "読めません";
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    try {
+        for (unsigned t = 1; t < threads; ++t) {
+            const std::size_t begin = std::min(listed.size(), t * per);
+            const std::size_t end = std::min(listed.size(), begin + per);
+            workers.emplace_back(share, begin, end);
+        }
+    } catch (const std::system_error&) {
+        // No second thread to be had: this one reads the rest.
+        share(std::min(listed.size(), (workers.size() + 1) * per), listed.size());
     }
-    for (std::size_t i = 0; i < std::min(listed.size(), per); ++i)
-        Update(dirFd, *listed[i]);
+    share(0, std::min(listed.size(), per));
     for (std::thread& worker : workers)
         worker.join();
     ::closedir(dir);
@@ -264,4 +301,49 @@ void DayTextCache::Sweep() {
         m_days = std::move(kept);
     }
     m_listed.assign(listed.begin(), listed.end());
+    KeepWithinBound();
+}
+
+std::size_t DayTextCache::KeptBytes() const {
+    std::size_t kept = 0;
+    for (const auto& [name, day] : m_days)
+        kept += day->folded.capacity() * sizeof(char16_t);
+    return kept;
+}
+
+void DayTextCache::KeepWithinBound() {
+    std::size_t kept = KeptBytes();
+    if (kept <= m_bound)
+        return;
+    // The oldest files go first: the days written lately are the ones searched for most.
+    std::vector<Day*> byAge;
+    for (const auto& [name, day] : m_days)
+        if (!day->folded.empty())
+            byAge.push_back(day.get());
+    std::sort(byAge.begin(), byAge.end(),
+              [](const Day* a, const Day* b) { return a->stamp.modified < b->stamp.modified; });
+    for (Day* day : byAge) {
+        if (kept <= m_bound)
+            break;
+        kept -= day->folded.capacity() * sizeof(char16_t);
+        std::u16string().swap(day->folded); // an assignment would keep the buffer
+        day->dropped = true;
+    }
+}
+
+std::optional<std::string> DayTextCache::BytesNow(const Day& day) const {
+    struct stat st {};
+    std::string why;
+    return ReadEntry(m_directory, day.fileName, st, why);
+}
+
+std::u16string DayTextCache::FoldedText(const Day& day) const {
+    if (!day.dropped)
+        return day.folded;
+    try {
+        const std::optional<std::string> bytes = BytesNow(day);
+        return bytes ? TextFolding::FoldBytes(*bytes) : std::u16string();
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }

@@ -5,8 +5,15 @@
 // look only at the names the kernel reported as changed since (inotify), or at every file again
 // where the directory cannot be watched or the kernel lost track. Files are read without a lock,
 // as a snapshot: a save replaces a day file whole, so a reader never sees half of one.
+//
+// The folder is untrusted input (DiaryEntry): only regular files within the size limit are read,
+// links only to targets inside the folder. Only the folded text is kept, and all of it within one
+// bound at every moment: a text read once the bound is reached is not kept, and should the kept
+// ones still exceed it, the oldest files' texts go first; what is not kept is read again when
+// searched.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,12 +34,16 @@ public:
         std::string fileName; // the day file's, or a copy's of that day (DayCopy)
         bool copy = false;
         Stamp stamp;           // as last read
-        bool readable = false; // false: cannot be read, a directory, or not text
-        std::string bytes;
+        bool readable = false; // false: cannot be read, no regular file, too large, or not text
+        bool dropped = false;  // readable, but its folded text was dropped to keep within the bound
         std::u16string folded;
+        std::string why; // for an unreadable one: a few words in Japanese
     };
 
-    explicit DayTextCache(std::string directory, unsigned threads = 2);
+    // The bound of the kept folded texts, in bytes.
+    static constexpr std::size_t kDefaultBound = std::size_t{256} << 20;
+
+    explicit DayTextCache(std::string directory, unsigned threads = 2, std::size_t bound = kDefaultBound);
     ~DayTextCache();
     DayTextCache(const DayTextCache&) = delete;
     DayTextCache& operator=(const DayTextCache&) = delete;
@@ -50,6 +61,14 @@ public:
     // The day file or copy of that name as last refreshed, or null.
     const Day* Find(const std::string& fileName) const;
 
+    // The folded text of a listed day: the kept one, or for a dropped one, read and folded again
+    // (empty when it cannot be read now).
+    std::u16string FoldedText(const Day& day) const;
+    // The bytes of a listed day as the file holds them now; none when it is no longer readable.
+    std::optional<std::string> BytesNow(const Day& day) const;
+    // The bytes the kept folded texts take now.
+    std::size_t KeptBytes() const;
+
     // Whether bytes read from a day file are text, judged with their folded form; a file of random
     // bytes is not.
     static bool LooksLikeText(const std::string& bytes, std::u16string_view folded);
@@ -61,11 +80,13 @@ private:
     void StartWatching();
     void StopWatching();
     void Relist();
+    void KeepWithinBound();
 
     std::string m_directory;
     int m_watch = -1; // the inotify descriptor
     bool m_checkAll = true;
     unsigned m_threads;
+    std::size_t m_bound;
     std::unordered_map<std::string, std::unique_ptr<Day>> m_days; // by file name
     std::vector<const Day*> m_listed;
 };

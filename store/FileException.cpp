@@ -82,6 +82,19 @@ CFileException::Cause CFileException::CauseFromErrno(int err) {
     }
 }
 
+CFileException CFileException::TooLarge(const std::string& fileName, long long size) {
+    CFileException e(invalidFile, EFBIG, fileName);
+    e.m_strMessage = fileName + " は " + std::to_string(size) +
+                     " byte あり、日記の一日としては大きすぎるため開きません。ファイルには手を付けません。";
+    return e;
+}
+
+CFileException CFileException::OutOfMemory(const std::string& fileName) {
+    CFileException e(genericException, ENOMEM, fileName);
+    e.m_strMessage = fileName + " を読むためのメモリーが足りません。";
+    return e;
+}
+
 std::string CFileException::ErrorMessage() const {
-    return FormatMessage(m_cause, m_strFileName);
+    return m_strMessage.empty() ? FormatMessage(m_cause, m_strFileName) : m_strMessage;
 }

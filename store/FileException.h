@@ -32,10 +32,18 @@ public:
     // open files, anything else generic.
     static Cause CauseFromErrno(int err);
 
+    // A file too large to be a day (DiaryEntry::kMaxBytes): named with its size, its bytes untouched.
+    static CFileException TooLarge(const std::string& fileName, long long size);
+    // Memory ran out while reading the file.
+    static CFileException OutOfMemory(const std::string& fileName);
+
     // The error box's text (UTF-8) with the file name in place of %1.
     std::string ErrorMessage() const;
 
     Cause m_cause;
     long m_lOsError;
     std::string m_strFileName;
+
+private:
+    std::string m_strMessage; // in place of the cause's text, when set
 };

@@ -1,6 +1,7 @@
 #include "RecoveryFile.h"
 
 #include "DayKey.h"
+#include "DiaryEntry.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -380,6 +381,9 @@ std::vector<LeftRecovery> FindLeftRecoveries(const std::string& directory) {
         if (::lstat(Join(directory, name).c_str(), &st) != 0) {
             continue; // gone meanwhile: its program ended cleanly
         }
+        if (st.st_uid != ::geteuid()) {
+            continue; // another user's file is never offered as this person's text
+        }
         left.modified = st.st_mtime;
         if (!parts) {
             left.problem = LeftRecovery::Problem::BadName;
@@ -403,7 +407,8 @@ std::optional<std::string> ReadLeftRecovery(const std::string& directory, const 
     }
     struct stat st {};
     std::optional<std::string> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // No larger than a day file may be: a sync peer can leave a sparse terabyte under such a name.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= DiaryEntry::kMaxBytes) {
         bytes.emplace();
         char buffer[65536];
         for (;;) {
@@ -419,6 +424,10 @@ std::optional<std::string> ReadLeftRecovery(const std::string& directory, const 
                 break;
             }
             bytes->append(buffer, static_cast<std::size_t>(n));
+            if (bytes->size() > static_cast<std::size_t>(DiaryEntry::kMaxBytes)) {
+                bytes.reset(); // grew meanwhile
+                break;
+            }
         }
     }
     ::close(fd);

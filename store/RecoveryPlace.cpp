@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,14 @@ bool MakeFolders(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+bool IsPrivateStatus(const struct stat& st) {
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string ParentOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
 } // namespace
 
 namespace RecoveryPlace {
@@ -75,9 +84,45 @@ std::string For(const std::string& diaryFolder) {
     return stateHome + "/hiyomicho/" + last + "-" + hash;
 }
 
-std::string Make(const std::string& diaryFolder) {
+bool IsPrivate(const std::string& folder) {
+    struct stat named {};
+    if (::lstat(folder.c_str(), &named) != 0 || !IsPrivateStatus(named)) {
+        return false;
+    }
+    // And what is opened is what was looked at: no link put in its place meanwhile.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat opened {};
+    const bool same = ::fstat(fd, &opened) == 0 && IsPrivateStatus(opened) && opened.st_ino == named.st_ino &&
+                      opened.st_dev == named.st_dev;
+    ::close(fd);
+    return same;
+}
+
+std::string Trusted(const std::string& diaryFolder) {
     const std::string place = For(diaryFolder);
-    return !place.empty() && MakeFolders(place) ? place : diaryFolder;
+    return !place.empty() && IsPrivate(ParentOf(place)) && IsPrivate(place) ? place : std::string();
+}
+
+std::string Make(const std::string& diaryFolder, std::string* refused) {
+    if (refused != nullptr) {
+        refused->clear();
+    }
+    const std::string place = For(diaryFolder);
+    if (place.empty() || !MakeFolders(place)) {
+        return diaryFolder;
+    }
+    for (const std::string& folder : {ParentOf(place), place}) {
+        if (!IsPrivate(folder)) {
+            if (refused != nullptr) {
+                *refused = folder;
+            }
+            return diaryFolder;
+        }
+    }
+    return place;
 }
 
 } // namespace RecoveryPlace

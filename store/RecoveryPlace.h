@@ -12,8 +12,18 @@ namespace RecoveryPlace {
 // home to put it in.
 std::string For(const std::string& diaryFolder);
 
-// The place, made (mode 0700, its parents as needed) when missing; the diary folder itself when it
-// cannot be made, so that what is typed is still kept somewhere.
-std::string Make(const std::string& diaryFolder);
+// Whether `folder` is a directory (not a link to one) of this user's own that no one else may write
+// in: only such a place is trusted with recovery files, which are offered back as the person's text.
+bool IsPrivate(const std::string& folder);
+
+// The place when it exists and may be trusted (it and the program's folder above it are private);
+// empty otherwise.
+std::string Trusted(const std::string& diaryFolder);
+
+// The place, made (mode 0700, its parents as needed) when missing, and used only when it and the
+// program's folder above it are private (IsPrivate); otherwise the diary folder itself, as when
+// there is no home, so that what is typed is still kept somewhere. `refused`, when given, receives
+// the folder that was found but not private (empty when none was).
+std::string Make(const std::string& diaryFolder, std::string* refused = nullptr);
 
 } // namespace RecoveryPlace

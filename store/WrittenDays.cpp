@@ -1,15 +1,34 @@
 #include "WrittenDays.h"
 
 #include "DayKeyDate.h"
+#include "DiaryEntry.h"
 
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
 int Slot(int yy, int month, int day) {
     return (yy * 12 + (month - 1)) * 31 + (day - 1);
+}
+
+// Only a regular file is a written day: a directory, FIFO or device named like a day file is not,
+// nor a link that leads outside the folder or nowhere. The listing's type saves a look at most.
+bool IsDayFileEntry(const std::string& directory, int dirFd, const dirent& entry) {
+    if (entry.d_type == DT_REG)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat st {};
+    if (::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISREG(st.st_mode))
+        return true;
+    if (!S_ISLNK(st.st_mode) || !DiaryEntry::LinkStaysInside(directory, entry.d_name))
+        return false;
+    return ::fstatat(dirFd, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 } // namespace
 
@@ -20,8 +39,10 @@ WrittenDays WrittenDays::List(const std::string& directory, int todayYear) {
         return days;
     days.m_directory = directory;
     while (const dirent* entry = ::readdir(dir)) {
-        if (const auto number = DayKeyNumberOfFileName(entry->d_name))
-            days.Add(*number);
+        if (const auto number = DayKeyNumberOfFileName(entry->d_name)) {
+            if (IsDayFileEntry(directory, ::dirfd(dir), *entry))
+                days.Add(*number);
+        }
     }
     ::closedir(dir);
     return days;

@@ -1,7 +1,8 @@
 #pragma once
 // Which day keys have something written, from one listing of the directory. A key names its day in
-// the year nearest today's (DateOfDayKey), as everywhere else a key becomes a date. Any entry named like a
-// day file counts, as the day file's existence is decided, except a day file of no bytes.
+// the year nearest today's (DateOfDayKey), as everywhere else a key becomes a date. A regular file
+// named like a day file counts (or a link to one inside the folder), except a day file of no
+// bytes; a directory, FIFO or device of that name does not.
 #include <bitset>
 #include <string>
 

@@ -155,7 +155,12 @@ bool CDiaryDlg::OnInitDialog() {
     m_calendar.SetDayStateProvider(&WrittenDaysBetween);
 
     if (BodyEdit* body = m_editBody.Edit()) {
-        m_recovery = std::make_unique<RecoveryKeeper>(RecoveryPlace::Make(WorkingDirectory()), *body);
+        std::string refusedPlace;
+        m_recovery =
+            std::make_unique<RecoveryKeeper>(RecoveryPlace::Make(WorkingDirectory(), &refusedPlace), *body);
+        if (!refusedPlace.empty()) {
+            ReportRefusedRecoveryPlace(refusedPlace);
+        }
     }
     m_folderAtStart = WorkingDirectory();
     m_vanishGrace.setSingleShot(true);

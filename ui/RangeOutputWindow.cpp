@@ -185,10 +185,11 @@ DiaryLayout::Options RangeOutputWindow::Options() const {
 }
 
 std::optional<std::vector<RangeDay>> RangeOutputWindow::ReadDays() {
+    m_skipped.clear();
     try {
         return DaysInRange(m_host.directory, CivilOf(m_from->date()), CivilOf(m_to->date()),
                            Clock::today().year(), RangeOrder::OldestFirst,
-                           m_host.editedDay ? m_host.editedDay() : std::nullopt);
+                           m_host.editedDay ? m_host.editedDay() : std::nullopt, &m_skipped);
     } catch (const UnreadableDayFile& e) {
         MessageBox(this, QStringLiteral("日のファイルを読めません: ") + QString::fromStdString(e.Name()),
                    windowTitle(), MB_OK | MB_ICONWARNING);
@@ -281,6 +282,19 @@ void RangeOutputWindow::Export() {
     if (result == DiaryExport::Result::Failed) {
         MessageBox(this, QStringLiteral("ファイルに書き込めません: ") + file, windowTitle(),
                    MB_OK | MB_ICONWARNING);
+    } else if (result == DiaryExport::Result::Written && !m_skipped.empty()) {
+        // Entries of the folder named like day files that are no day to read (a sync peer's link,
+        // a FIFO, a directory, a huge file): the export holds every other day, and says which.
+        QString names;
+        for (const SkippedDayFile& one : m_skipped) {
+            names += QStringLiteral("\n") + QString::fromStdString(one.name) + QStringLiteral(": ") +
+                     QString::fromStdString(one.why);
+        }
+        m_summary->setText(QStringLiteral("%1 件のファイルを書き出しませんでした").arg(m_skipped.size()));
+        MessageBox(this,
+                   QStringLiteral("次のファイルは日のファイルとして読めないため、書き出しませんでした:") +
+                       names,
+                   windowTitle(), MB_OK | MB_ICONWARNING);
     }
 }
 

@@ -111,4 +111,5 @@ private:
     bool m_stopRequested = false;
     bool m_busy = false;
     std::chrono::milliseconds m_progressDelay{800};
+    std::vector<SkippedDayFile> m_skipped; // by the last ReadDays()
 };

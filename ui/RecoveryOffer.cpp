@@ -53,7 +53,8 @@ void ReportUnreadable(const std::string& name) {
 std::optional<RecoveredText> OfferLeftRecoveries(const std::string& diaryFolder) {
     // The diary's recovery place, and the diary folder, where earlier versions kept them.
     std::vector<std::pair<std::string, LeftRecovery>> left;
-    const std::string place = RecoveryPlace::For(diaryFolder);
+    // A place that is not the person's own alone may hold anyone's forgery: it is not looked into.
+    const std::string place = RecoveryPlace::Trusted(diaryFolder);
     for (const std::string& directory : {place, place == diaryFolder ? std::string() : diaryFolder}) {
         if (directory.empty()) {
             continue;
@@ -92,4 +93,13 @@ std::optional<RecoveredText> OfferLeftRecoveries(const std::string& diaryFolder)
         ReportUnreadable(name);
     }
     return chosen;
+}
+
+void ReportRefusedRecoveryPlace(const std::string& folder) {
+    MessageBox(nullptr,
+               QStringLiteral("保存されていない本文を置くフォルダー: %1 は、ほかのユーザーのものか、"
+                              "ほかのユーザーも書き込めるため使いません。\n"
+                              "保存されていない本文は日記のフォルダーに置きます。")
+                   .arg(QString::fromLocal8Bit(folder.c_str())),
+               QStringLiteral("エラー"), MB_OK | MB_ICONWARNING);
 }

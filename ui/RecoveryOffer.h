@@ -20,3 +20,7 @@ struct RecoveredText {
 // folder itself (where earlier versions kept them); the offer ends at the first はい, and the files
 // not yet offered stay for the next start. Declined texts are kept in the diary folder.
 std::optional<RecoveredText> OfferLeftRecoveries(const std::string& diaryFolder);
+
+// Says that the recovery place (or the folder above it) is not the person's own alone and is not
+// used; the recovery files go to the diary folder instead.
+void ReportRefusedRecoveryPlace(const std::string& folder);

@@ -33,7 +33,14 @@ QDate SearchResultModel::dayAt(int row) const {
 QString SearchResultModel::copyAt(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    return QString::fromStdString(m_outcome.days[static_cast<std::size_t>(row)].copyName);
+    // For the eye only: bytes that are no UTF-8 show as U+FFFD, and line breaks and other control
+    // characters, which a name may hold, as well, so that a row stays one line.
+    QString shown = QString::fromStdString(m_outcome.days[static_cast<std::size_t>(row)].copyName);
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar(0xFFFD);
+    }
+    return shown;
 }
 
 int SearchResultModel::rowOfDay(QDate day) const {
@@ -81,6 +88,10 @@ QVariant SearchResultModel::data(const QModelIndex& index, int role) const {
         return dayAt(index.row());
     case kCopyRole:
         return copyAt(index.row());
+    case kCopyFileRole: {
+        const std::string& name = m_outcome.days[static_cast<std::size_t>(index.row())].copyName;
+        return QByteArray(name.data(), static_cast<qsizetype>(name.size()));
+    }
     default:
         return {};
     }

@@ -15,8 +15,10 @@ public:
     // Role of the row's line (MatchLine, as a QVariant of RowLine) and of its day (QDate).
     static constexpr int kLineRole = Qt::UserRole + 1;
     static constexpr int kDayRole = Qt::UserRole + 2;
-    // Role of the copy's file name (QString); empty for a day's own file.
+    // Role of the copy's file name as shown (QString); empty for a day's own file.
     static constexpr int kCopyRole = Qt::UserRole + 3;
+    // Role of the copy's file name as listed (QByteArray, its bytes unchanged): the name to open.
+    static constexpr int kCopyFileRole = Qt::UserRole + 4;
 
     struct RowLine {
         QString text;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DayFileStore.h"
 #include "FileException.h"
+#include "MessageBox.h"
 #include "SearchMatches.h"
 #include "SearchResultDelegate.h"
 #include "SearchResultModel.h"
@@ -20,6 +21,8 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QVBoxLayout>
+
+#include <new>
 
 namespace {
 constexpr int kWidth = 520;
@@ -131,9 +134,22 @@ void SearchWindow::RunSearch() {
     std::optional<DaySearch::EditedDay> edited;
     if (m_host.editedDay)
         edited = m_host.editedDay();
-    DaySearch::Outcome outcome = m_search.Search(query, Clock::today().year(), edited);
+    DaySearch::Outcome outcome;
+    try {
+        outcome = m_search.Search(query, Clock::today().year(), edited);
+    } catch (const std::bad_alloc&) {
+        // Nothing may leave a Qt slot: a box says what ran out, and the list stays empty.
+        m_count->clear();
+        m_model->setOutcome({}, {});
+        MessageBox(this, QStringLiteral("検索に使うメモリーが足りません。"), windowTitle(),
+                   MB_OK | MB_ICONSTOP);
+        return;
+    }
     const std::size_t found = outcome.days.size();
     const std::size_t skipped = outcome.unreadable;
+    std::string skippedNames; // which, and why, for the tooltip
+    for (const std::string& one : outcome.skipped)
+        skippedNames += (skippedNames.empty() ? "" : "\n") + one;
     m_foldedQuery = TextFolding::FoldQuery(query);
     m_model->setOutcome(std::move(outcome), m_foldedQuery);
 
@@ -144,6 +160,7 @@ void SearchWindow::RunSearch() {
     else
         m_count->setText(QStringLiteral("%1 日見つかりました").arg(found));
     m_skipped->setText(QStringLiteral("%1 件のファイルを読めませんでした").arg(skipped));
+    m_skipped->setToolTip(QString::fromStdString(skippedNames));
     m_skipped->setVisible(skipped > 0);
 
     // The day that was current stays current while it is still found.
@@ -153,9 +170,10 @@ void SearchWindow::RunSearch() {
 }
 
 bool SearchWindow::PickCurrent() {
-    const QString copy = m_list->currentIndex().data(SearchResultModel::kCopyRole).toString();
+    const QByteArray copy = m_list->currentIndex().data(SearchResultModel::kCopyFileRole).toByteArray();
     if (!copy.isEmpty())
-        return ShowCopy(copy);
+        return ShowCopy(copy.toStdString(),
+                        m_list->currentIndex().data(SearchResultModel::kCopyRole).toString());
     const QDate day = m_list->currentIndex().data(SearchResultModel::kDayRole).toDate();
     if (!day.isValid() || !m_host.pickDay)
         return false;
@@ -189,14 +207,16 @@ bool SearchWindow::StepMatch(bool forward) {
     return true;
 }
 
-bool SearchWindow::ShowCopy(const QString& copyName) {
+bool SearchWindow::ShowCopy(const std::string& fileName, const QString& shownName) {
+    // Opened by the bytes of its name as listed: a name that is no UTF-8 would not survive a QString.
     std::optional<std::string> bytes;
     try {
-        bytes = DayFileStore(m_host.directory).Peek(copyName.toStdString());
+        bytes = DayFileStore(m_host.directory).Peek(fileName);
     } catch (const CFileException&) {
     }
     if (!bytes)
         return false;
+    const QString copyName = shownName;
     // Shown, never written: the copy stays exactly as the other program or the save left it.
     auto* viewer = new QPlainTextEdit(this);
     viewer->setWindowFlag(Qt::Window);

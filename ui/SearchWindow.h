@@ -63,7 +63,7 @@ private:
     void RunSearch();
     void SelectMatchInTextBox();
     void SelectInTextBox(QPlainTextEdit* box, std::size_t start, std::size_t length);
-    bool ShowCopy(const QString& copyName);
+    bool ShowCopy(const std::string& fileName, const QString& shownName);
     void PlaceBesideOwner();
     void WarmUpListFonts();
     bool HandleKey(QKeyEvent* key, bool fromQuery);

@@ -1,5 +1,6 @@
 // `hiyomicho --export` through the real program, with no display at all: each format's text as a
-// reader gets it back, the PDF's fonts, the range of dates, and bad input giving status 2, one
+// reader gets it back, the PDF's fonts, the range of dates, entries that are no day skipped with
+// status 1, and bad input giving status 2, one
 // Japanese line, no file, and a diary folder left exactly as it was.
 #include "DesktopSession.h"
 #include "TempDir.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -183,12 +185,41 @@ TEST_F(ExportCommandLineTest, BadInputGivesStatusTwoOneLineAndNoFile) {
     EXPECT_EQ(Snapshot(diary), before);
 }
 
-TEST_F(ExportCommandLineTest, UnreadableDayFileFailsTheExport) {
+// Entries named like day files that are no day to read (what a sync peer can put in the folder): the
+// export neither hangs on the FIFO nor reads outside the folder nor allocates a terabyte; it
+// writes every readable day, names each skipped entry on stderr and ends with status 1.
+TEST_F(ExportCommandLineTest, EntriesThatAreNoDayAreSkippedNamedAndGiveStatusOne) {
+    out.write("secret", "SECRET");
     std::filesystem::create_directory(diary.file("110907.txt"));
+    ASSERT_EQ(::mkfifo(diary.file("110908.txt").c_str(), 0644), 0);
+    std::filesystem::create_symlink(out.file("secret"), diary.file("110909.txt"));
+    diary.write("110910.txt", "x");
+    ASSERT_EQ(::truncate(diary.file("110910.txt").c_str(), std::int64_t{1} << 40), 0);
+    // Looked at without reading: the sparse file would take a terabyte.
+    const auto look = [&] {
+        std::map<std::string, std::tuple<ino_t, off_t, std::int64_t>> entries;
+        for (const auto& e : std::filesystem::directory_iterator(diary.path())) {
+            struct stat st {};
+            ::lstat(e.path().c_str(), &st);
+            entries[e.path().filename().string()] = {st.st_ino, st.st_size,
+                                                     st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+        }
+        return entries;
+    };
+    const auto before = look();
+
     const Outcome outcome = Run("--export a.txt --from 2011-09-01 --to 2011-09-30");
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_NE(outcome.err.find("110907.txt"), std::string::npos) << outcome.err;
-    EXPECT_TRUE(out.entries().empty());
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    for (const char* name : {"110907.txt", "110908.txt", "110909.txt", "110910.txt"}) {
+        EXPECT_NE(outcome.err.find(name), std::string::npos) << name << "\n" << outcome.err;
+    }
+    EXPECT_NE(outcome.err.find("1099511627776 byte"), std::string::npos) << outcome.err;
+    const std::string text = out.read("a.txt");
+    EXPECT_NE(text.find("2011年9月5日"), std::string::npos) << text;
+    EXPECT_NE(text.find("2011年9月6日"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
+    EXPECT_EQ(look(), before);
+    EXPECT_EQ(out.read("secret"), "SECRET");
 }
 
 } // namespace

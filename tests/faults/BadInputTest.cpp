@@ -108,13 +108,14 @@ TEST_P(BadSettingsFile, ReadsDefaultsAndKeepsEveryByteOnWrite) {
     EXPECT_TRUE(trimmed(after) == trimmed(garbage));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, BadSettingsFile,
-                         testing::Values(SettingsCase{"random_64KB", RandomBytes(64u << 10, 11)},
-                                         SettingsCase{"random_10MB", RandomBytes(10u << 20, 12)},
-                                         SettingsCase{"line_of_1MB",
-                                                      "[Window]\r\nLeft=" + std::string(1u << 20, '9') +
-                                                          "\r\n[Mine]\r\nx=1\r\n"}),
-                         [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadSettingsFile,
+    testing::Values(SettingsCase{"random_64KB", RandomBytes(64u << 10, 11)},
+                    SettingsCase{"random_almost_1MB", RandomBytes((1u << 20) - 4096, 12)},
+                    SettingsCase{"line_of_almost_1MB",
+                                 "[Window]\r\nLeft=" + std::string((1u << 20) - 64, '9') +
+                                     "\r\n[Mine]\r\nx=1\r\n"}),
+    [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
 
 TEST(BadDirectory, TwoHundredThousandEntriesAreCounted) {
     // Creating this many files on a journalling disk takes half a minute; a tmpfs takes seconds.

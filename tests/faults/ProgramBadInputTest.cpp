@@ -115,15 +115,16 @@ TEST_P(ProgramBadSettings, StartsAndKeepsThePersonsBytes) {
 }
 
 const std::string kRandom64K = RandomBytes(64u << 10, 11);
-const std::string kRandom10M = RandomBytes(10u << 20, 12);
+const std::string kRandom1M = RandomBytes((1u << 20) - 4096, 12); // near the largest settings file read
 
 INSTANTIATE_TEST_SUITE_P(Faults, ProgramBadSettings,
                          ::testing::Values(SettingsCase{"random_64KB", kRandom64K, Trimmed(kRandom64K)},
-                                           SettingsCase{"random_10MB", kRandom10M, Trimmed(kRandom10M)},
-                                           SettingsCase{"line_of_1MB",
-                                                        "[Window]\r\nLeft=" + std::string(1u << 20, '9') +
-                                                            "\r\n[Mine]\r\nx=1\r\n",
-                                                        "\r\n[Mine]\r\nx=1\r\n"}),
+                                           SettingsCase{"random_almost_1MB", kRandom1M, Trimmed(kRandom1M)},
+                                           SettingsCase{
+                                               "line_of_almost_1MB",
+                                               "[Window]\r\nLeft=" + std::string((1u << 20) - 64, '9') +
+                                                   "\r\n[Mine]\r\nx=1\r\n",
+                                               "\r\n[Mine]\r\nx=1\r\n"}),
                          [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
 
 TEST_F(ProgramBadInput, FolderOfTwoHundredThousandEntriesStartsAndIsCounted) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -108,6 +109,64 @@ TEST_F(ProfileFailureTest, SymbolicLinkStaysALinkAndItsTargetIsUpdated) {
     ASSERT_TRUE(profile.WriteProfileInt("Window", "Left", 5));
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(ReadBytes(real), "; mine\r\n[Window]\r\nLeft=5\r\n");
+}
+
+// The settings file may sit in a shared diary folder: a link to a file outside its folder (or to
+// nowhere) is neither read nor written, and a file far larger than any settings file is not read.
+struct UntrustedSettingsCase {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& outside)> make;
+};
+
+class UntrustedSettingsTest : public testing::TestWithParam<UntrustedSettingsCase> {
+protected:
+    TempDir dir;
+    TempDir elsewhere;
+};
+
+TEST_P(UntrustedSettingsTest, DefaultsReadAndNothingWritten) {
+    const std::string path = dir.File("hiyomicho.ini");
+    const std::string outside = elsewhere.File("secret.ini");
+    WriteBytes(outside, kOld);
+    GetParam().make(path, outside);
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    const ProfileFile profile(path);
+    EXPECT_EQ(profile.GetProfileInt("Window", "Left", -7), -7);
+    EXPECT_FALSE(profile.WriteProfileInt("Window", "Left", 5));
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(ReadBytes(outside), kOld);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"hiyomicho.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UntrustedSettingsTest,
+    testing::Values(UntrustedSettingsCase{"LinkOutsideItsFolder",
+                                          [](const std::string& path, const std::string& outside) {
+                                              fs::create_symlink(outside, path);
+                                          }},
+                    UntrustedSettingsCase{"DanglingLink",
+                                          [](const std::string& path, const std::string&) {
+                                              fs::create_symlink("../nowhere.ini", path);
+                                          }},
+                    UntrustedSettingsCase{"SparseTerabyte",
+                                          [](const std::string& path, const std::string&) {
+                                              WriteBytes(path, kOld);
+                                              ASSERT_EQ(::truncate(path.c_str(), std::int64_t{1} << 40), 0);
+                                          }},
+                    UntrustedSettingsCase{"JustOverAMegabyte",
+                                          [](const std::string& path, const std::string&) {
+                                              WriteBytes(
+                                                  path, kOld + std::string((1 << 20) - kOld.size() + 1, ' '));
+                                          }}),
+    [](const testing::TestParamInfo<UntrustedSettingsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileFailureTest, AMegabyteIsStillRead) {
+    WriteBytes(path, kOld + std::string((1 << 20) - kOld.size(), ' '));
+    EXPECT_EQ(profile.GetProfileInt("Window", "Left", -7), 1);
 }
 
 // A small tmpfs filled to the last byte: the new content cannot be written anywhere.

@@ -1,3 +1,4 @@
+#include "DayCopy.h"
 #include "DayFileStore.h"
 #include "FileException.h"
 #include "StoreTestSupport.h"
@@ -5,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -208,6 +210,39 @@ TEST(DayFileStoreReadOnlyFileSystemTest, SaveAndRemoveAreDeniedWithTheGivenNameA
     }
     EXPECT_EQ(ReadBytes(fs.Dir().File("110905.txt")), "old\r\n");
     EXPECT_EQ(ListNames(fs.Dir().Path()), std::vector<std::string>{"110905.txt"});
+}
+
+// Outside text taken out of the day file exists nowhere else: when every name of the moment is
+// taken for its copy, it still gets a name of its own, and the save or the removal reports it.
+TEST(OutsideTextTest, KeptUnderANameOfItsOwnWhenEveryUsualCopyNameIsTaken) {
+    for (const bool removal : {false, true}) {
+        TemporaryDirectory dir;
+        WriteBytes(dir.File("110905.txt"), "outside");
+        const std::time_t now = std::time(nullptr);
+        for (std::time_t t = now; t <= now + 3; ++t)
+            for (int attempt = 0; attempt < 1000; ++attempt)
+                WriteBytes(dir.File(DayCopy::OutsideName("110905", t, attempt)), "");
+        const std::size_t before = ListNames(dir.Path()).size();
+        const DayFileStore store(dir.Path());
+        std::string kept;
+        if (removal) {
+            kept = store.RemoveKeeping("110905.txt", std::string("shown"));
+        } else {
+            const DayFileStore::GuardedSave saved =
+                store.SaveOver("110905.txt", "mine", std::string("shown"));
+            EXPECT_TRUE(saved.written);
+            ASSERT_EQ(saved.kept.size(), 1u);
+            kept = saved.kept[0];
+            EXPECT_EQ(ReadBytes(dir.File("110905.txt")), "mine");
+        }
+        ASSERT_FALSE(kept.empty()) << removal;
+        EXPECT_EQ(DayCopy::DayOfCopy(kept), std::optional<int>(110905)) << kept;
+        EXPECT_EQ(ReadBytes(dir.File(kept)), "outside") << kept;
+        // One file more (the copy) when saving, the same number when the day file went; nothing hidden.
+        EXPECT_EQ(ListNames(dir.Path()).size(), before + (removal ? 0 : 1));
+        for (const std::string& name : ListNames(dir.Path()))
+            EXPECT_NE(name[0], '.') << name;
+    }
 }
 
 } // namespace

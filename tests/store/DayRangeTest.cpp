@@ -150,17 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{2011, 12, 31}, "end"}}}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
-TEST(DayRangeFailureTest, UnreadableDayFileNamedInRangeOnly) {
+TEST(DayRangeFailureTest, DirectoryNamedLikeADayFileSkippedAndNamedInRangeOnly) {
     TemporaryDirectory dir;
     WriteBytes(dir.File("110905.txt"), "a");
     ASSERT_EQ(::mkdir(dir.File("110906.txt").c_str(), 0755), 0);
-    try {
-        DaysInRange(dir.Path(), {2011, 9, 1}, {2011, 9, 30}, kToday);
-        FAIL() << "a directory named like a day file was taken for an empty day";
-    } catch (const UnreadableDayFile& e) {
-        EXPECT_EQ(e.Name(), "110906.txt");
-    }
-    EXPECT_EQ(DaysInRange(dir.Path(), {2011, 9, 5}, {2011, 9, 5}, kToday).size(), 1u);
+    std::vector<SkippedDayFile> skipped;
+    const std::vector<RangeDay> days =
+        DaysInRange(dir.Path(), {2011, 9, 1}, {2011, 9, 30}, kToday, RangeOrder::OldestFirst, std::nullopt, &skipped);
+    ASSERT_EQ(days.size(), 1u); // not taken for an empty day, and not the end of the range either
+    EXPECT_EQ(days[0].bytes, "a");
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].name, "110906.txt");
+    EXPECT_EQ(skipped[0].why, "フォルダーです");
+    skipped.clear();
+    EXPECT_EQ(
+        DaysInRange(dir.Path(), {2011, 9, 5}, {2011, 9, 5}, kToday, RangeOrder::OldestFirst, std::nullopt, &skipped)
+            .size(),
+        1u);
+    EXPECT_TRUE(skipped.empty());
     EXPECT_TRUE(DaysInRange(dir.Path() + "/missing", {2011, 1, 1}, {2011, 12, 31}, kToday).empty());
 }
 

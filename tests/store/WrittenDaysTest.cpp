@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(WrittenDays, NonEmptyDayFilesAndDirectoriesNamedLikeThemMarkTheirDaysOtherNamesNone) {
+TEST(WrittenDays, NonEmptyDayFilesMarkTheirDaysDirectoriesAndOtherNamesNone) {
     TemporaryDirectory dir;
     WriteBytes(dir.File("110905.txt"), "x");
     WriteBytes(dir.File("110906.txt"), ""); // nothing written on that day
@@ -25,7 +25,7 @@ TEST(WrittenDays, NonEmptyDayFilesAndDirectoriesNamedLikeThemMarkTheirDaysOtherN
     EXPECT_FALSE(days.Has(2011, 9, 6));
     EXPECT_TRUE(days.Has(2011, 9, 10)); // one byte, even a zero one, is something written
     EXPECT_FALSE(days.Has(2011, 9, 11));
-    EXPECT_TRUE(days.Has(2011, 9, 7));
+    EXPECT_FALSE(days.Has(2011, 9, 7)); // a directory is no day file, whatever its name
     EXPECT_FALSE(days.Has(2011, 9, 8));
     EXPECT_FALSE(days.Has(2011, 9, 9));
     EXPECT_FALSE(days.Has(2011, 9, 4));

@@ -13,8 +13,11 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QListView>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <fstream>
+#include <ostream>
 #include <random>
 #include <sys/stat.h>
 
@@ -157,6 +160,88 @@ TEST_F(SearchWindowTest, ACopyOfADayIsItsOwnMarkedRowAndOpensReadOnly) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Copies that a sync peer may put in the folder, through the copy viewer: any name that is listed
+// opens, by the bytes of its name; a link leading outside the folder and a file too large to be a
+// day are not listed, counted as skipped, and never read.
+struct HostileCopyCase {
+    const char* label;
+    std::string fileName;
+    enum { Text, LinkOutside, Sparse } kind;
+    QString shownName; // as the row and the viewer's title show it; empty: not listed
+};
+
+void PrintTo(const HostileCopyCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class HostileCopyTest : public SearchWindowTest, public testing::WithParamInterface<HostileCopyCase> {
+protected:
+    TempDir elsewhere;
+};
+
+TEST_P(HostileCopyTest, ListedCopiesOpenByTheirBytesOthersAreSkipped) {
+    const HostileCopyCase& c = GetParam();
+    const std::string path = folder.file(c.fileName);
+    const std::string secret = Sjis(u"秘密の外");
+    std::filesystem::path outside = elsewhere.path();
+    outside /= "secret.txt";
+    { std::ofstream(outside, std::ios::binary) << secret; }
+    if (c.kind == HostileCopyCase::Text) {
+        folder.write(c.fileName, Sjis(u"秘密の話"));
+    } else if (c.kind == HostileCopyCase::LinkOutside) {
+        ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0);
+    } else {
+        folder.write(c.fileName, Sjis(u"秘密"));
+        ASSERT_EQ(::truncate(path.c_str(), std::int64_t{1} << 40), 0);
+    }
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    QStringList rows;
+    QString skipped, shown, title;
+    RunModal(diary, [&] {
+        SearchWindow* search = CtrlF(diary);
+        ASSERT_NE(search, nullptr);
+        TypeInto(search->queryField(), QStringLiteral("秘密"));
+        rows = Rows(*search);
+        skipped = search->skippedText();
+        QTest::keyClick(search->queryField(), Qt::Key_Return);
+        if (QPlainTextEdit* viewer = search->copyViewer()) {
+            shown = viewer->toPlainText();
+            title = viewer->windowTitle();
+            viewer->close();
+        }
+    });
+    if (c.shownName.isEmpty()) {
+        EXPECT_TRUE(rows.isEmpty()) << rows.join(u'|').toStdString();
+        EXPECT_EQ(skipped, QStringLiteral("1 件のファイルを読めませんでした"));
+        EXPECT_TRUE(shown.isEmpty());
+    } else {
+        EXPECT_EQ(rows,
+                  QStringList{QStringLiteral("2011/09/01 (木) [コピー: %1]  秘密の話").arg(c.shownName)});
+        EXPECT_EQ(shown, QStringLiteral("秘密の話"));
+        EXPECT_EQ(title, QStringLiteral("ひよみ帳 - ") + c.shownName);
+        EXPECT_EQ(folder.read(c.fileName), Sjis(u"秘密の話"));
+    }
+    std::ifstream in(outside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), secret);
+    EXPECT_TRUE(boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, HostileCopyTest,
+    testing::Values(HostileCopyCase{"InvalidUtf8Name", "110901.sync-conflict-20261213-041500-\xFF\xFE.txt",
+                                    HostileCopyCase::Text,
+                                    QStringLiteral("110901.sync-conflict-20261213-041500-\uFFFD\uFFFD.txt")},
+                    HostileCopyCase{"LineBreakAndControlBytesInName",
+                                    "110901 (a\nb\x01 conflicted copy 2026-12-13).txt", HostileCopyCase::Text,
+                                    QStringLiteral("110901 (a\uFFFDb\uFFFD conflicted copy 2026-12-13).txt")},
+                    HostileCopyCase{"LinkOutsideTheFolder",
+                                    "110901.sync-conflict-20261213-041500-EVILDEV.txt",
+                                    HostileCopyCase::LinkOutside, QString()},
+                    HostileCopyCase{"SparseTerabyte", "110901.sync-conflict-20261213-041500-BIGDEV.txt",
+                                    HostileCopyCase::Sparse, QString()}),
+    [](const testing::TestParamInfo<HostileCopyCase>& info) { return std::string(info.param.label); });
+
 TEST_F(SearchWindowTest, EnterPicksTheDayMovesTheCalendarAndSelectsTheMatch) {
     OpenDiary diary;
     AfxGetApp()->m_pMainWnd = &diary;
@@ -274,7 +359,9 @@ TEST_F(SearchWindowTest, APickThatCannotLoadLeavesTheDiaryOnItsDayAndSelectsNoth
         // A directory took the place of the found day's file after the search.
         ::unlink(folder.file("100317.txt").c_str());
         ::mkdir(folder.file("100317.txt").c_str(), 0755);
-        const int row = Rows(*search).indexOf(QStringLiteral("2010/03/17 (水)  がっこう"));
+        // The row's line is read from the file when shown (the search keeps only folded text):
+        // found by its date.
+        const int row = Rows(*search).indexOf(QRegularExpression(QStringLiteral("^2010/03/17 \\(水\\)  .*")));
         ASSERT_GE(row, 0);
         search->resultList()->setCurrentIndex(search->resultList()->model()->index(row, 0));
         picked = search->PickCurrent();
