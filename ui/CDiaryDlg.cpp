@@ -129,9 +129,12 @@ bool CDiaryDlg::OnInitDialog() {
 
     if (CMenu* menu = GetSystemMenu(false)) {
         menu->AppendMenu(MF_SEPARATOR);
-        menu->AppendMenu(MF_STRING, IDM_SEARCH, QStringLiteral("検索(&F)..."));
-        menu->AppendMenu(MF_STRING, IDM_PRINT, QStringLiteral("印刷(&P)..."));
-        menu->AppendMenu(MF_STRING, IDM_EXPORT, QStringLiteral("書き出し(&E)..."));
+        menu->AppendMenu(MF_STRING, IDM_SEARCH, QStringLiteral("検索(&F)..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_F));
+        menu->AppendMenu(MF_STRING, IDM_PRINT, QStringLiteral("印刷(&P)..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_P));
+        menu->AppendMenu(MF_STRING, IDM_EXPORT, QStringLiteral("書き出し(&E)..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_E));
         const QString about = LoadResourceString(IDS_ABOUTBOX);
         if (!about.isEmpty()) {
             menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
