@@ -1,12 +1,14 @@
 #include "RangeOutputWindow.h"
 
+#include "DateField.h"
 #include "DiaryExport.h"
+#include "ExportResultRow.h"
 #include "MessageBox.h"
+#include "WrittenDayCount.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -14,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -55,22 +58,17 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
 
     const QDate month = m_host.shownMonth.isValid() ? m_host.shownMonth : QDate::currentDate();
     const QDate first(month.year(), month.month(), 1);
-    m_from = new QDateEdit(first, this);
-    m_to = new QDateEdit(first.addMonths(1).addDays(-1), this);
-    for (QDateEdit* field : {m_from, m_to}) {
-        field->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        field->setCalendarPopup(true);
-        field->setMinimumDate(QDate(1, 1, 1));
-        field->setMaximumDate(QDate(9999, 12, 31));
-    }
-    m_from->setAccessibleName(QStringLiteral("開始日"));
-    m_to->setAccessibleName(QStringLiteral("終了日"));
+    m_from = new DateField(first, this);
+    m_to = new DateField(first.addMonths(1).addDays(-1), this);
+    m_from->lineEdit()->setAccessibleName(QStringLiteral("開始日"));
+    m_to->lineEdit()->setAccessibleName(QStringLiteral("終了日"));
     m_paper = new QComboBox(this);
     m_paper->addItem(QStringLiteral("A4 (210 × 297 mm)"));
     m_paper->addItem(QStringLiteral("B5 (JIS, 182 × 257 mm)"));
     m_paper->setAccessibleName(QStringLiteral("用紙"));
     m_dayPerPage = new QCheckBox(QStringLiteral("1日ごとに新しいページ(&N)"), this);
     m_summary = new QLabel(this);
+    m_summary->setTextFormat(Qt::PlainText);
 
     m_form = new QWidget(this);
     auto* form = new QFormLayout(m_form);
@@ -104,6 +102,11 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(m_form);
+    if (!print) {
+        m_result = new ExportResultRow(this);
+        column->addWidget(m_result);
+        connect(m_format, &QComboBox::currentIndexChanged, this, [this] { FormatChanged(); });
+    }
     if (print) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_preview = new QPrintPreviewWidget(m_printer.get(), this);
@@ -116,8 +119,10 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
     }
     column->addLayout(buttons);
 
-    connect(m_from, &QDateEdit::dateChanged, this, [this] { RangeChanged(); });
-    connect(m_to, &QDateEdit::dateChanged, this, [this] { RangeChanged(); });
+    for (DateField* field : {m_from, m_to}) {
+        connect(field, &DateField::dateChanged, this, [this] { RangeChanged(); });
+        connect(field, &DateField::problemChanged, this, [this] { RangeChanged(); });
+    }
     connect(m_paper, &QComboBox::currentIndexChanged, this, [this] { RangeChanged(); });
     connect(m_dayPerPage, &QCheckBox::toggled, this, [this] { RangeChanged(); });
     connect(m_run, &QPushButton::clicked, this, [this] { Run(); });
@@ -173,10 +178,34 @@ std::optional<std::vector<RangeDay>> RangeOutputWindow::ReadDays() {
     }
 }
 
+QString RangeOutputWindow::RangeProblem() const {
+    if (!m_from->problem().isEmpty()) {
+        return QStringLiteral("開始日: ") + m_from->problem();
+    }
+    if (!m_to->problem().isEmpty()) {
+        return QStringLiteral("終了日: ") + m_to->problem();
+    }
+    return m_from->date() <= m_to->date() ? QString() : QStringLiteral("開始日が終了日より後です");
+}
+
+void RangeOutputWindow::FormatChanged() {
+    const DiaryExport::Format format = kFormats[std::max(0, m_format->currentIndex())].format;
+    m_paper->setEnabled(format == DiaryExport::Format::Pdf);
+    // HTML breaks the page before each day when printed from the browser.
+    m_dayPerPage->setEnabled(format != DiaryExport::Format::Text);
+    m_result->hide();
+}
+
 void RangeOutputWindow::RangeChanged() {
-    const bool ordered = m_from->date() <= m_to->date();
-    m_summary->setText(ordered ? QString() : QStringLiteral("開始日が終了日より後です"));
-    m_run->setEnabled(ordered && !m_busy);
+    const QString problem = RangeProblem();
+    m_summary->setText(!problem.isEmpty() ? problem
+                                          : QStringLiteral("%1日分").arg(CountWrittenDays(
+                                                m_host.directory, m_from->date(), m_to->date(),
+                                                m_host.editedDay ? m_host.editedDay() : std::nullopt)));
+    if (m_result != nullptr) {
+        m_result->hide();
+    }
+    m_run->setEnabled(RangeProblem().isEmpty() && !m_busy);
     if (m_preview != nullptr) {
         m_printer->setPageSize(DiaryLayout::PageSizeOf(Options().paper));
         m_printer->setPageMargins(DiaryLayout::PageMarginsMillimetres(), QPageLayout::Millimeter);
@@ -185,7 +214,7 @@ void RangeOutputWindow::RangeChanged() {
 }
 
 void RangeOutputWindow::PaintPreview(QPrinter* printer) {
-    if (m_from->date() > m_to->date()) {
+    if (!RangeProblem().isEmpty()) {
         return;
     }
     try {
@@ -201,7 +230,7 @@ void RangeOutputWindow::PaintPreview(QPrinter* printer) {
 }
 
 void RangeOutputWindow::Run() {
-    if (m_busy || m_from->date() > m_to->date()) {
+    if (m_busy || !RangeProblem().isEmpty()) {
         return;
     }
     if (m_mode == Mode::Print) {
@@ -242,6 +271,8 @@ void RangeOutputWindow::Export() {
     if (result == DiaryExport::Result::Failed) {
         MessageBox(this, QStringLiteral("ファイルに書き込めません: ") + file, windowTitle(),
                    MB_OK | MB_ICONWARNING);
+    } else if (result == DiaryExport::Result::Written) {
+        m_result->Show(file);
     }
 }
 
@@ -295,7 +326,7 @@ void RangeOutputWindow::SetBusy(bool busy) {
     m_busy = busy;
     m_form->setEnabled(!busy);
     m_close->setEnabled(!busy);
-    m_run->setEnabled(!busy && m_from->date() <= m_to->date());
+    m_run->setEnabled(!busy && RangeProblem().isEmpty());
     if (m_preview != nullptr) {
         m_preview->setEnabled(!busy);
     }

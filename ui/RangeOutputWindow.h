@@ -20,7 +20,8 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateField;
+class ExportResultRow;
 class QLabel;
 class QPrintPreviewWidget;
 class QPrinter;
@@ -56,8 +57,8 @@ public:
     // Export: asks for the file and writes it. Print: opens the print dialog and prints.
     void Run();
 
-    QDateEdit* fromField() const { return m_from; }
-    QDateEdit* toField() const { return m_to; }
+    DateField* fromField() const { return m_from; }
+    DateField* toField() const { return m_to; }
     QComboBox* paperField() const { return m_paper; }
     QCheckBox* dayPerPageField() const { return m_dayPerPage; }
     QComboBox* formatField() const { return m_format; }
@@ -66,6 +67,8 @@ public:
     QPushButton* runButton() const { return m_run; }
     QPushButton* cancelButton() const { return m_cancel; }
     QProgressBar* progressBar() const { return m_progress; }
+    // Export: where the last file was written, with buttons to open it or its folder.
+    ExportResultRow* resultRow() const { return m_result; }
     QString summaryText() const;
 
     // How long work runs before its progress shows (tests show it at once).
@@ -77,7 +80,11 @@ protected:
 private:
     std::optional<std::vector<RangeDay>> ReadDays();
     DiaryLayout::Options Options() const;
+    // Why the range cannot be used (a field's problem, the order), empty when it can.
+    QString RangeProblem() const;
     void RangeChanged();
+    // Export: what the chosen format ignores (the paper, a page per day) cannot be chosen.
+    void FormatChanged();
     void PaintPreview(QPrinter* printer);
     void Export();
     void Print();
@@ -88,8 +95,8 @@ private:
     Mode m_mode;
     Host m_host;
     std::unique_ptr<QPrinter> m_printer;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    DateField* m_from = nullptr;
+    DateField* m_to = nullptr;
     QComboBox* m_paper = nullptr;
     QCheckBox* m_dayPerPage = nullptr;
     QComboBox* m_format = nullptr;
@@ -100,6 +107,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;
     QWidget* m_form = nullptr;
+    ExportResultRow* m_result = nullptr;
     bool m_stopRequested = false;
     bool m_busy = false;
     std::chrono::milliseconds m_progressDelay{800};

@@ -2,7 +2,9 @@
 // shown, the edited day's unsaved text in what they write, the preview's pages and paper, and a
 // stopped export that leaves no file.
 #include "RangeOutputWindow.h"
+#include "DateField.h"
 #include "DesktopSession.h"
+#include "ExportResultRow.h"
 #include "MonthCalendar.h"
 #include "OpenDiary.h"
 #include "resource.h"
@@ -10,10 +12,11 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -89,6 +92,30 @@ TEST_F(RangeOutputWindowTest, MenuOpensBothOnTheShownMonthAndExportTakesTheUnsav
     EXPECT_EQ(afterExport, before);
 }
 
+TEST_F(RangeOutputWindowTest, CtrlPAndCtrlEOpenThemFromTheTextBox) {
+    OpenDiary diary;
+    const auto shown = [] {
+        QStringList titles;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<RangeOutputWindow*>(w) != nullptr && w->isVisible())
+                titles << w->windowTitle();
+        titles.sort();
+        return titles;
+    };
+    QStringList afterP, afterE;
+    std::string typed;
+    RunModal(diary, [&] {
+        QTest::keyClick(KeyTarget(diary), Qt::Key_P, Qt::ControlModifier);
+        afterP = shown();
+        QTest::keyClick(KeyTarget(diary), Qt::Key_E, Qt::ControlModifier);
+        afterE = shown();
+        typed = diary.m_editBody.GetText();
+    });
+    EXPECT_EQ(afterP, QStringList{QStringLiteral("印刷")});
+    EXPECT_EQ(afterE, (QStringList{QStringLiteral("印刷"), QStringLiteral("書き出し")}));
+    EXPECT_EQ(typed, "saved"); // the keys were not typed into the text
+}
+
 TEST_F(RangeOutputWindowTest, PreviewPagesFollowTheOptions) {
     RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2011, 9, 5)});
     window.Present();
@@ -160,6 +187,50 @@ TEST_F(RangeOutputWindowTest, StoppedExportLeavesNoFileAndFailuresAreShown) {
     window.runButton()->click();
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(out.entries().empty());
+}
+
+TEST_F(RangeOutputWindowTest, ExportCountsTheDaysOffersWhatTheFormatUsesAndSaysWhereItWrote) {
+    std::vector<QString> opened;
+    ExportResultRow::SetOpenerHook([&](const QString& path) {
+        opened.push_back(path);
+        return true;
+    });
+    folder.write("110910.txt", ""); // an empty day file holds nothing written
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Export,
+                             {folder.path(),
+                              [] {
+                                  return EditedRangeDay{110920, "typed"};
+                              },
+                              QDate(2011, 9, 5)});
+    window.Present();
+    // 110901, 110905 and the edited 110920, unsaved.
+    EXPECT_EQ(window.summaryText(), QStringLiteral("3日分"));
+    window.toField()->setDate(QDate(2011, 10, 31));
+    EXPECT_EQ(window.summaryText(), QStringLiteral("4日分"));
+
+    struct Offered {
+        int format;
+        bool paper;
+        bool dayPerPage;
+    };
+    for (const Offered& row : {Offered{1, false, true}, Offered{2, false, false}, Offered{0, true, true}}) {
+        window.formatField()->setCurrentIndex(row.format);
+        EXPECT_EQ(window.paperField()->isEnabled(), row.paper) << row.format;
+        EXPECT_EQ(window.dayPerPageField()->isEnabled(), row.dayPerPage) << row.format;
+    }
+
+    window.formatField()->setCurrentIndex(2);
+    answer = QString::fromStdString(out.file("two months.txt"));
+    EXPECT_TRUE(window.resultRow()->text().isEmpty());
+    window.runButton()->click();
+    EXPECT_EQ(window.resultRow()->text(), QStringLiteral("書き出しました: ") + answer);
+    window.resultRow()->openFileButton()->click();
+    window.resultRow()->openFolderButton()->click();
+    EXPECT_EQ(opened, (std::vector<QString>{answer, QString::fromStdString(out.path())}));
+    // A new range is not what was written.
+    window.toField()->setDate(QDate(2011, 9, 30));
+    EXPECT_TRUE(window.resultRow()->text().isEmpty());
+    ExportResultRow::SetOpenerHook({});
 }
 
 } // namespace
