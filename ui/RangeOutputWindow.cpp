@@ -4,6 +4,7 @@
 #include "DiaryExport.h"
 #include "ExportResultRow.h"
 #include "MessageBox.h"
+#include "PreviewPager.h"
 #include "WrittenDayCount.h"
 
 #include <QCheckBox>
@@ -18,10 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -109,13 +110,11 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
     }
     if (print) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_preview = new QPrintPreviewWidget(m_printer.get(), this);
-        m_preview->setAccessibleName(QStringLiteral("プレビュー"));
-        m_preview->setMinimumSize(420, 440);
-        connect(m_preview, &QPrintPreviewWidget::paintRequested, this,
-                [this](QPrinter* p) { PaintPreview(p); });
+        m_preview = new PreviewPager(this);
+        m_preview->setMinimumSize(320, 240);
+        m_preview->onDone = [this] { PreviewDone(); };
         column->addWidget(m_preview, 1);
-        resize(560, 760);
+        resize(560, 720);
     }
     column->addLayout(buttons);
 
@@ -138,10 +137,40 @@ void RangeOutputWindow::SetSaveDialogHook(SaveDialog hook) {
 }
 
 void RangeOutputWindow::Present() {
+    if (!m_placed) {
+        FitToScreen();
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();
     m_from->setFocus(Qt::OtherFocusReason);
+}
+
+void RangeOutputWindow::FitToScreen() {
+    // Whole on the screen the diary is on (down to 1024 × 768), centred over the diary; its size
+    // is kept for the session, as the window is, once the person changed it.
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner != nullptr ? owner->screen() : this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect work = screen->availableGeometry();
+    // The frame is not known before the window is shown: the diary's is the best guess.
+    QSize frame(8, 32);
+    if (owner != nullptr && owner->isVisible()) {
+        frame = owner->frameGeometry().size() - owner->geometry().size();
+    }
+    const QSize size(std::min(width(), work.width() - frame.width()),
+                     std::min(height(), work.height() - frame.height()));
+    resize(size.expandedTo(minimumSizeHint()).boundedTo(work.size() - frame));
+    QRect place(QPoint(0, 0), this->size() + frame);
+    place.moveCenter(owner != nullptr ? owner->frameGeometry().center() : work.center());
+    place.moveLeft(
+        std::clamp(place.left(), work.left(), std::max(work.left(), work.right() + 1 - place.width())));
+    place.moveTop(
+        std::clamp(place.top(), work.top(), std::max(work.top(), work.bottom() + 1 - place.height())));
+    move(place.topLeft());
 }
 
 void RangeOutputWindow::keyPressEvent(QKeyEvent* event) {
@@ -209,24 +238,21 @@ void RangeOutputWindow::RangeChanged() {
     if (m_preview != nullptr) {
         m_printer->setPageSize(DiaryLayout::PageSizeOf(Options().paper));
         m_printer->setPageMargins(DiaryLayout::PageMarginsMillimetres(), QPageLayout::Millimeter);
-        m_preview->updatePreview();
+        if (problem.isEmpty()) {
+            m_preview->Show({m_host.directory, CivilOf(m_from->date()), CivilOf(m_to->date()),
+                             m_host.editedDay ? m_host.editedDay() : std::nullopt, Options()});
+        }
     }
 }
 
-void RangeOutputWindow::PaintPreview(QPrinter* printer) {
+void RangeOutputWindow::PreviewDone() {
     if (!RangeProblem().isEmpty()) {
         return;
     }
-    try {
-        const std::vector<RangeDay> days =
-            DaysInRange(m_host.directory, CivilOf(m_from->date()), CivilOf(m_to->date()),
-                        RangeOrder::OldestFirst, m_host.editedDay ? m_host.editedDay() : std::nullopt);
-        m_summary->setText(QStringLiteral("%1日分").arg(days.size()));
-        const std::unique_ptr<QTextDocument> document = DiaryLayout::LayOut(days, Options());
-        DiaryLayout::PaintPages(*document, *printer);
-    } catch (const UnreadableDayFile& e) {
-        m_summary->setText(QStringLiteral("日のファイルを読めません: ") + QString::fromStdString(e.Name()));
-    }
+    m_summary->setText(
+        !m_preview->problem().isEmpty()
+            ? m_preview->problem()
+            : QStringLiteral("%1日分、%2ページ").arg(m_preview->dayCount()).arg(m_preview->pageCount()));
 }
 
 void RangeOutputWindow::Run() {

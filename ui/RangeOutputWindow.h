@@ -23,7 +23,7 @@ class QComboBox;
 class DateField;
 class ExportResultRow;
 class QLabel;
-class QPrintPreviewWidget;
+class PreviewPager;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
@@ -62,7 +62,7 @@ public:
     QComboBox* paperField() const { return m_paper; }
     QCheckBox* dayPerPageField() const { return m_dayPerPage; }
     QComboBox* formatField() const { return m_format; }
-    QPrintPreviewWidget* preview() const { return m_preview; }
+    PreviewPager* preview() const { return m_preview; }
     QPrinter* printer() const { return m_printer.get(); }
     QPushButton* runButton() const { return m_run; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -85,7 +85,8 @@ private:
     void RangeChanged();
     // Export: what the chosen format ignores (the paper, a page per day) cannot be chosen.
     void FormatChanged();
-    void PaintPreview(QPrinter* printer);
+    void PreviewDone();
+    void FitToScreen();
     void Export();
     void Print();
     // Runs `work` with the progress bar shown once it takes long; false when stopped.
@@ -101,7 +102,7 @@ private:
     QCheckBox* m_dayPerPage = nullptr;
     QComboBox* m_format = nullptr;
     QLabel* m_summary = nullptr;
-    QPrintPreviewWidget* m_preview = nullptr;
+    PreviewPager* m_preview = nullptr;
     QPushButton* m_run = nullptr;
     QPushButton* m_close = nullptr;
     QProgressBar* m_progress = nullptr;
@@ -110,5 +111,6 @@ private:
     ExportResultRow* m_result = nullptr;
     bool m_stopRequested = false;
     bool m_busy = false;
+    bool m_placed = false;
     std::chrono::milliseconds m_progressDelay{800};
 };

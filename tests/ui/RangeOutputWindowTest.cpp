@@ -9,11 +9,11 @@
 #include "OpenDiary.h"
 #include "resource.h"
 
+#include "PreviewPager.h"
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -120,7 +120,8 @@ TEST_F(RangeOutputWindowTest, PreviewPagesFollowTheOptions) {
     RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2011, 9, 5)});
     window.Present();
     const auto pages = [&] {
-        window.preview()->updatePreview();
+        window.preview()->Flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.preview()->busy(); }, 60000));
         return window.preview()->pageCount();
     };
     EXPECT_EQ(pages(), 1);
@@ -128,13 +129,69 @@ TEST_F(RangeOutputWindowTest, PreviewPagesFollowTheOptions) {
     EXPECT_EQ(pages(), 2);
     window.toField()->setDate(QDate(2011, 10, 31));
     EXPECT_EQ(pages(), 3);
-    EXPECT_EQ(window.summaryText(), QStringLiteral("3日分"));
+    EXPECT_EQ(window.summaryText(), QStringLiteral("3日分、3ページ"));
     window.paperField()->setCurrentIndex(1);
     EXPECT_EQ(pages(), 3);
     EXPECT_EQ(window.printer()->pageLayout().pageSize().id(), QPageSize::JisB5);
     window.fromField()->setDate(QDate(2011, 11, 1));
     EXPECT_FALSE(window.runButton()->isEnabled());
     EXPECT_EQ(window.summaryText(), QStringLiteral("開始日が終了日より後です"));
+}
+
+TEST_F(RangeOutputWindowTest, PreviewWaitsForTheRangeToSettleStopsOnCancelAndZooms) {
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2011, 9, 5)});
+    window.Present();
+    PreviewPager* preview = window.preview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->busy(); }, 60000));
+    ASSERT_EQ(preview->pageCount(), 1);
+    // Each change of the range waits for the next: the preview is laid out once, for the last.
+    preview->setDelay(std::chrono::hours(1));
+    window.toField()->setDate(QDate(2011, 10, 31));
+    window.dayPerPageField()->setChecked(true);
+    EXPECT_TRUE(preview->busy());
+    EXPECT_EQ(preview->pageCount(), 1); // the pages shown meanwhile stay
+    preview->Flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->busy(); }, 60000));
+    EXPECT_EQ(preview->pageCount(), 3);
+
+    // キャンセル while it works: nothing of that work is shown, whenever it ends.
+    window.fromField()->setDate(QDate(2011, 9, 2));
+    preview->Flush();
+    preview->cancelButton()->click();
+    EXPECT_FALSE(preview->busy());
+    EXPECT_EQ(preview->pageCount(), 0);
+    EXPECT_EQ(window.summaryText(), QStringLiteral("プレビューを止めました"));
+
+    // The next change lays out again; the view zooms from the keyboard and names itself.
+    window.fromField()->setDate(QDate(2011, 9, 1));
+    preview->Flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->busy(); }, 60000));
+    EXPECT_EQ(preview->pageCount(), 3);
+    const double zoom = preview->zoom();
+    QTest::keyClick(preview->pageView(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(preview->zoom(), zoom);
+    QTest::keyClick(preview->pageView(), Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(preview->pageView(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(preview->zoom(), zoom);
+    EXPECT_EQ(preview->pageView()->accessibleName(), QStringLiteral("プレビュー"));
+    EXPECT_TRUE(preview->pageView()->accessibleDescription().startsWith(QStringLiteral("1 / 3 ページ")))
+        << preview->pageView()->accessibleDescription().toStdString();
+    EXPECT_EQ(preview->pageView()->focusPolicy(), Qt::StrongFocus);
+
+    // The pages in view are painted on the preview's thread and then shown, text and all.
+    const auto dark = [&] {
+        const QImage shown = preview->pageView()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                count += qGray(shown.pixel(x, y)) < 80 ? 1 : 0;
+        return count;
+    };
+    preview->resize(400, 900);
+    const int blank = dark(); // the sheets alone: their pictures are asked for now
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->paintedPages() > 0; }, 60000));
+    EXPECT_GT(dark(), blank + 20);
+    EXPECT_LE(preview->paintedPages(), 3);
 }
 
 TEST_F(RangeOutputWindowTest, StoppedExportLeavesNoFileAndFailuresAreShown) {
