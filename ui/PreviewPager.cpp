@@ -271,6 +271,7 @@ PreviewPager::PreviewPager(QWidget* parent) : QWidget(parent), m_owner(std::make
     m_thread->start();
     m_view = new View(*this);
     m_status = new QLabel(this);
+    m_status->hide();
     m_progress = new QProgressBar(this);
     m_progress->setAccessibleName(QStringLiteral("プレビューの進み具合"));
     m_cancel = new QPushButton(QStringLiteral("キャンセル"), this);
@@ -336,7 +337,8 @@ void PreviewPager::Start() {
     job->clock.start();
     m_job = job;
     m_running = true;
-    m_status->setText(QStringLiteral("レイアウトしています..."));
+    m_status->clear(); // the window says what is going on; the bar shows how far
+    m_status->hide();  // an empty label is an unnamed object to a screen reader
     m_progressTimer.start();
     const DiaryLayout::PageArea area = AreaAt(kScreenDpi, job->request.options);
     const int generation = ++m_generation;
@@ -364,6 +366,7 @@ void PreviewPager::Finish(const std::shared_ptr<Job>& job, const Outcome& outcom
     m_days = outcome.days;
     m_problem = outcome.problem;
     m_status->setText(m_problem);
+    m_status->setVisible(!m_problem.isEmpty());
     m_view->UpdateRanges();
     UpdateDescription();
     if (onDone) {
@@ -390,6 +393,7 @@ void PreviewPager::Stop() {
     m_asked.clear();
     m_problem = QStringLiteral("プレビューを止めました");
     m_status->setText(m_problem);
+    m_status->show();
     m_view->UpdateRanges();
     UpdateDescription();
     if (onDone) {

@@ -1,6 +1,7 @@
 #include "RangeOutputWindow.h"
 
 #include "DateField.h"
+#include "DialogControlFactory.h"
 #include "DiaryExport.h"
 #include "ExportResultRow.h"
 #include "MessageBox.h"
@@ -89,6 +90,9 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
 
     m_run = new QPushButton(print ? QStringLiteral("印刷(&P)...") : QStringLiteral("書き出し(&E)..."), this);
     m_run->setDefault(true);
+    // Read as shown, without the letter in brackets.
+    m_run->setAccessibleName(AccessibleNameOf(m_run->text()));
+    m_dayPerPage->setAccessibleName(AccessibleNameOf(m_dayPerPage->text()));
     m_close = new QPushButton(QStringLiteral("閉じる"), this);
     m_progress = new QProgressBar(this);
     m_progress->hide();
@@ -110,6 +114,8 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
     }
     if (print) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setPageSize(DiaryLayout::PageSizeOf(DiaryLayout::Paper::A4));
+        m_printer->setPageMargins(DiaryLayout::PageMarginsMillimetres(), QPageLayout::Millimeter);
         m_preview = new PreviewPager(this);
         m_preview->setMinimumSize(320, 240);
         m_preview->onDone = [this] { PreviewDone(); };
@@ -227,21 +233,27 @@ void RangeOutputWindow::FormatChanged() {
 
 void RangeOutputWindow::RangeChanged() {
     const QString problem = RangeProblem();
-    m_summary->setText(!problem.isEmpty() ? problem
-                                          : QStringLiteral("%1日分").arg(CountWrittenDays(
-                                                m_host.directory, m_from->date(), m_to->date(),
-                                                m_host.editedDay ? m_host.editedDay() : std::nullopt)));
     if (m_result != nullptr) {
         m_result->hide();
     }
-    m_run->setEnabled(RangeProblem().isEmpty() && !m_busy);
-    if (m_preview != nullptr) {
-        m_printer->setPageSize(DiaryLayout::PageSizeOf(Options().paper));
+    m_run->setEnabled(problem.isEmpty() && !m_busy);
+    if (m_preview == nullptr) {
+        m_summary->setText(!problem.isEmpty() ? problem
+                                              : QStringLiteral("%1日分").arg(CountWrittenDays(
+                                                    m_host.directory, m_from->date(), m_to->date(),
+                                                    m_host.editedDay ? m_host.editedDay() : std::nullopt)));
+        return;
+    }
+    // The preview counts the days as it lays them out, away from the window's thread.
+    m_summary->setText(!problem.isEmpty() ? problem : QStringLiteral("レイアウトしています..."));
+    const QPageSize paper = DiaryLayout::PageSizeOf(Options().paper);
+    if (m_printer->pageLayout().pageSize().id() != paper.id()) {
+        m_printer->setPageSize(paper); // asks the print system: only when the paper changed
         m_printer->setPageMargins(DiaryLayout::PageMarginsMillimetres(), QPageLayout::Millimeter);
-        if (problem.isEmpty()) {
-            m_preview->Show({m_host.directory, CivilOf(m_from->date()), CivilOf(m_to->date()),
-                             m_host.editedDay ? m_host.editedDay() : std::nullopt, Options()});
-        }
+    }
+    if (problem.isEmpty()) {
+        m_preview->Show({m_host.directory, CivilOf(m_from->date()), CivilOf(m_to->date()),
+                         m_host.editedDay ? m_host.editedDay() : std::nullopt, Options()});
     }
 }
 

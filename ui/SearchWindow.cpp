@@ -40,7 +40,8 @@ SearchWindow::SearchWindow(QWidget* owner, Host host)
     resize(kWidth, kHeight);
 
     m_query = new QLineEdit(this);
-    m_query->setPlaceholderText(QStringLiteral("探す言葉"));
+    // Not the field's name again (a screen reader read it twice): what the search does with it.
+    m_query->setPlaceholderText(QStringLiteral("かな・カナ、全角・半角、大文字・小文字を区別しません"));
     m_query->setAccessibleName(QStringLiteral("探す言葉"));
     m_query->installEventFilter(this);
     m_count = new QLabel(this);
