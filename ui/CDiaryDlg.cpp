@@ -5,6 +5,7 @@
 #include "CMenu.h"
 #include "CPaintDC.h"
 #include "CWinApp.h"
+#include "ChangeBalloon.h"
 #include "DayFileStore.h"
 #include "DayKey.h"
 #include "DayKeyDate.h"
@@ -411,8 +412,11 @@ void CDiaryDlg::FollowOutsideChange() {
     // As a pick of the same day shows it, with the caret kept where it can be.
     BodyEdit* edit = m_editBody.Edit();
     const int caret = edit != nullptr ? edit->textCursor().position() : 0;
+    // Said for a few seconds beside the text box, without taking the keyboard.
+    const QString word = ChangeBalloon::TextFor(WorkingDirectory(), m_strDayKey, m_dayFileBytes, now);
     m_editBody.SetText(now.value_or(std::string()));
     MatchesDayFile(std::move(now));
+    ChangeBalloon::Show(edit, word);
     if (edit != nullptr) {
         QTextCursor cursor = edit->textCursor();
         cursor.setPosition(std::min(caret, edit->document()->characterCount() - 1));
