@@ -3,7 +3,7 @@
 // - the first search, every file read from disk by a search that has read none of them before,
 //   against `grep -rlF` with the query's bytes (the files' encoding) over the folder;
 // - every further keystroke in the search window's query field: the search, the list's new rows
-//   and a paint of the list;
+//   and a paint of the list, with one day of 10 MB among the results;
 // - marking a month in the calendar (one listing, the bold days set) against one bare listing.
 // With the page cache dropped before each cold run where the machine allows it (root and a
 // writable /proc/sys/vm/drop_caches), and with the files in the page cache in any case.
@@ -178,8 +178,14 @@ int main(int argc, char** argv) {
                bench::Median(grep), 1.5);
     }
 
-    // Keystrokes in the window's query field, after the first search has read the folder.
+    // Keystrokes in the window's query field, after the first search has read the folder, with a
+    // day of 10 MB among the results (the newest, so that its row is shown): its match in its last
+    // line, where a row made from the whole text again would decode and fold all of it.
     {
+        std::string big = bench::DiaryText(10 * 1024 * 1024);
+        big += "\r\n" + TextCodec::Encode(u"学校の日記、がっこう ｺｰﾋｰ");
+        folder.write("261231.txt", big);
+        std::printf("with 261231.txt of %.1f MB among the days\n", big.size() / 1048576.0);
         SearchWindow::Host host;
         host.directory = folder.path();
         SearchWindow window(nullptr, host);

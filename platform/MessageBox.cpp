@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "DialogControlFactory.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -47,6 +49,14 @@ QMessageBox::Icon IconFor(UINT flags) {
     }
 }
 
+// A box's answers take their letter alone (Y, N) as well as with Alt; a screen reader hears the
+// answer without its letter.
+QPushButton* AddAnswer(QMessageBox& box, const QString& text, QMessageBox::ButtonRole role) {
+    QPushButton* button = box.addButton(text, role);
+    button->setAccessibleName(AccessibleNameOf(text));
+    return button;
+}
+
 int ShowBox(QWidget* owner, const QString& text, const QString& caption, UINT flags) {
     QMessageBox box(IconFor(flags), caption, text, QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
@@ -60,8 +70,8 @@ int ShowBox(QWidget* owner, const QString& text, const QString& caption, UINT fl
     }
     int result = IDOK_BUTTON;
     if ((flags & 0x0F) == MB_YESNO) {
-        QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+        QPushButton* yes = AddAnswer(box, QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+        AddAnswer(box, QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
         box.setWindowFlag(Qt::WindowCloseButtonHint, false);
         NoEscape filter;
@@ -70,9 +80,11 @@ int ShowBox(QWidget* owner, const QString& text, const QString& caption, UINT fl
         // Closed without a click only at the end of the session: the cautious answer.
         result = box.clickedButton() == yes ? IDYES : IDNO;
     } else if ((flags & 0x0F) == MB_YESNOCANCEL) {
-        QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
-        QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+        QPushButton* yes = AddAnswer(box, QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+        QPushButton* no = AddAnswer(box, QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+        QPushButton* cancel = AddAnswer(box, QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+        // Shown without its letter, as the described boxes show it, and answered to C all the same.
+        cancel->setShortcut(QKeySequence(Qt::Key_C));
         box.setDefaultButton(yes);
         box.setEscapeButton(cancel);
         box.exec();

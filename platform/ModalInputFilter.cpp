@@ -1,6 +1,7 @@
 #include "ModalInputFilter.h"
 
 #include "CDialog.h"
+#include "CMenu.h"
 #include "ErrorGuard.h"
 
 #include <QKeyEvent>
@@ -92,6 +93,14 @@ bool ModalInputFilter::WindowSystemKey(QEvent* event) {
     if (mods == Qt::AltModifier && key->key() == Qt::Key_F4) {
         m_dialog.SendMessage(Message::SysCommand(SC_CLOSE));
         return true;
+    }
+    // The keys of the items the window appended to its window menu.
+    if (const CMenu* menu = m_dialog.GetSystemMenu(false); menu != nullptr && mods != Qt::NoModifier) {
+        if (const UINT command = menu->CommandOfKey(QKeySequence(QKeyCombination(mods, Qt::Key(key->key()))));
+            command != 0) {
+            m_dialog.SendMessage(Message::SysCommand(command));
+            return true;
+        }
     }
     return false;
 }

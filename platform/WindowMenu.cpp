@@ -38,7 +38,12 @@ void FillWindowMenu(QMenu& menu, const CWnd& window) {
             if ((item.flags & MF_SEPARATOR) != 0) {
                 menu.addSeparator();
             } else {
-                AddCommand(menu, item.text, item.id);
+                QAction* action = AddCommand(menu, item.text, item.id);
+                if (!item.key.isEmpty()) {
+                    // Shown beside the item; the key itself reaches the window (ModalInputFilter).
+                    action->setShortcut(item.key);
+                    action->setShortcutContext(Qt::WidgetShortcut);
+                }
             }
         }
     }

@@ -89,7 +89,8 @@ std::string Html(const std::vector<RangeDay>& days, const DiaryLayout::Options& 
     AppendUtf8(out, QStringLiteral("body { font-family: \"%1\", \"%2\", sans-serif; }\n")
                         .arg(DiaryLayout::BodyFontFamily(), DiaryLayout::SubstituteFontFamily()));
     out += "h2 { font-size: 1.2em; margin: 1.2em 0 0.3em; }\n"
-           ".day { white-space: pre-wrap; }\n"
+           // A long run without spaces (a URL) wraps at the page's edge, as the print's layout wraps it.
+           ".day { white-space: pre-wrap; overflow-wrap: anywhere; word-wrap: break-word; }\n"
            ".kept { background: #ffb0b0; color: #900000; }\n";
     if (options.dayPerPage) {
         out += "h2:not(:first-of-type) { break-before: page; }\n";

@@ -155,39 +155,91 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const O
     return Report(progress, total, total) ? std::move(document) : nullptr;
 }
 
-bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progress& progress) {
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        return false;
-    }
-    // Laid out at a screen's resolution and scaled onto the device: the layout counts in 26.6
-    // fixed point, and a few thousand pages at a printer's 1200 dpi overflow it (ten years of a
-    // diary came out as one empty page).
-    QImage layoutDevice(1, 1, QImage::Format_Mono);
-    layoutDevice.setDotsPerMeterX(kLayoutDotsPerMeter);
-    layoutDevice.setDotsPerMeterY(kLayoutDotsPerMeter);
+namespace {
+
+// Laid out at a screen's resolution and scaled onto the device: the layout counts in 26.6 fixed
+// point, and a few thousand pages at a printer's 1200 dpi overflow it (ten years of a diary came
+// out as one empty page). One for every document: it is only asked for its resolution.
+QPaintDevice& LayoutDevice() {
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(kLayoutDotsPerMeter);
+        image.setDotsPerMeterY(kLayoutDotsPerMeter);
+        return image;
+    }();
+    return device;
+}
+
+QFont FootFont() {
+    QFont font = BodyFont();
+    font.setPointSizeF(9);
+    return font;
+}
+
+// The foot's line height on a device of `dpiY`.
+qreal FootLineHeight(qreal dpiY) {
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterY(qRound(dpiY / 0.0254));
+    device.setDotsPerMeterX(qRound(dpiY / 0.0254));
+    return QFontMetricsF(FootFont(), &device).height();
+}
+
+} // namespace
+
+int PreparePages(QTextDocument& document, const PageArea& area) {
+    QPaintDevice& layoutDevice = LayoutDevice();
     document.documentLayout()->setPaintDevice(&layoutDevice);
-    const qreal scaleX = device.logicalDpiX() / qreal(layoutDevice.logicalDpiX());
-    const qreal scaleY = device.logicalDpiY() / qreal(layoutDevice.logicalDpiY());
+    const qreal scaleX = area.dpiX / layoutDevice.logicalDpiX();
+    const qreal scaleY = area.dpiY / layoutDevice.logicalDpiY();
     // A line moved onto the next page starts this far below its top: with none, the tops of its
     // glyphs reach over the page boundary and would show at the foot of the previous page.
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     frame.setMargin(0);
     frame.setTopMargin(QFontMetricsF(BodyFont(), &layoutDevice).height() / 4);
     document.rootFrame()->setFrameFormat(frame);
+    const qreal footHeight = FootLineHeight(area.dpiY) * 2;
+    document.setPageSize(QSizeF(area.size.width() / scaleX, (area.size.height() - footHeight) / scaleY));
+    return document.pageCount();
+}
+
+void PaintPage(QTextDocument& document, QPainter& painter, const PageArea& area, int page, int pages) {
+    const QPaintDevice& layoutDevice = LayoutDevice();
+    const qreal scaleX = area.dpiX / layoutDevice.logicalDpiX();
+    const qreal scaleY = area.dpiY / layoutDevice.logicalDpiY();
+    const qreal pageHeight = document.pageSize().height();
+    painter.save();
+    painter.scale(scaleX, scaleY);
+    const QRectF view(0, page * pageHeight, document.pageSize().width(), pageHeight);
+    painter.translate(0, -view.top());
+    QAbstractTextDocumentLayout::PaintContext context;
     // The layout draws every line that touches the clip, and the last line of a page touches the
     // next page's top: clipped away on paper, its text would still be in the PDF a second time.
-    // No line of the next page starts above its top margin, so half of that is left out.
-    const qreal overlap = frame.topMargin() / 2;
-    const QRectF area(QPointF(0, 0), QSizeF(device.width(), device.height()));
-    QFont footFont = BodyFont();
-    footFont.setPointSizeF(9);
-    const QFontMetricsF foot(footFont, &device);
-    const qreal footHeight = foot.height() * 2;
-    document.setPageSize(QSizeF(area.width() / scaleX, (area.height() - footHeight) / scaleY));
-    const int pages = document.pageCount();
-    const qreal pageHeight = document.pageSize().height();
+    // No line of the next page starts above the root frame's top margin, so half of that is left out.
+    context.clip = view.adjusted(0, document.rootFrame()->frameFormat().topMargin() / 2, 0, 0);
+    painter.setClipRect(view, Qt::IntersectClip);
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
 
+    painter.save();
+    const qreal footLine = FootLineHeight(area.dpiY);
+    QFont footFont = FootFont();
+    // Sized for the area's resolution, whatever the painter's device is.
+    footFont.setPixelSize(qMax(1, qRound(footFont.pointSizeF() * area.dpiY / 72)));
+    painter.setFont(footFont);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(0, area.size.height() - footLine, area.size.width(), footLine),
+                     Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("%1 / %2").arg(page + 1).arg(pages));
+    painter.restore();
+}
+
+bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progress& progress) {
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        return false;
+    }
+    const PageArea area{QSizeF(device.width(), device.height()), qreal(device.logicalDpiX()),
+                        qreal(device.logicalDpiY())};
+    const int pages = PreparePages(document, area);
     for (int page = 0; page < pages; ++page) {
         if (page % kStepsPerReport == 0 && !Report(progress, page, pages)) {
             painter.end();
@@ -196,21 +248,7 @@ bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progre
         if (page > 0 && !device.newPage()) {
             return false;
         }
-        painter.save();
-        painter.scale(scaleX, scaleY);
-        const QRectF view(0, page * pageHeight, document.pageSize().width(), pageHeight);
-        painter.translate(0, -view.top());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view.adjusted(0, overlap, 0, 0);
-        painter.setClipRect(view);
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
-
-        painter.setFont(footFont);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, area.height() - foot.height(), area.width(), foot.height()),
-                         Qt::AlignHCenter | Qt::AlignBottom,
-                         QStringLiteral("%1 / %2").arg(page + 1).arg(pages));
+        PaintPage(document, painter, area, page, pages);
     }
     const bool stopped = !Report(progress, pages, pages);
     return painter.end() && !stopped;

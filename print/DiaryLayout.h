@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QMarginsF>
 #include <QPageSize>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 class QTextDocument;
 
 namespace DiaryLayout {
@@ -51,6 +53,21 @@ QMarginsF PageMarginsMillimetres();
 // The range laid out as one document; null when stopped.
 std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const Options& options,
                                       const Progress& progress = {});
+
+// Where pages are painted: the printable area (inside the margins) in the device's pixels, and
+// the device's resolution.
+struct PageArea {
+    QSizeF size;
+    qreal dpiX = 96;
+    qreal dpiY = 96;
+};
+
+// Lays the document out on pages of `area`; the number of pages. The document keeps that layout
+// for PaintPage; the same area at another resolution gives the same pages.
+int PreparePages(QTextDocument& document, const PageArea& area);
+// Paints page `page` (from 0) of the `pages` PreparePages gave, "n / N" at its foot, with the
+// area's top left at the painter's origin (a preview paints one page where it is shown).
+void PaintPage(QTextDocument& document, QPainter& painter, const PageArea& area, int page, int pages);
 
 // Paints the document's pages on `device` (a printer or a PDF writer, page size and margins already
 // set), "n / N" at the foot of each. False when stopped or when the device could not be painted on.

@@ -64,6 +64,51 @@ std::u16string DaySearch::TextOf(int keyNumber, const std::string& copyName) con
     return bytes ? TextCodec::Decode(*bytes) : std::u16string();
 }
 
+MatchLine DaySearch::LineOfMatch(const Found& found, std::u16string_view foldedQuery,
+                                 std::size_t width) const {
+    const std::string* bytes = nullptr;
+    const std::u16string* folded = nullptr;
+    std::optional<std::string> readAgain;
+    if (found.copyName.empty() && m_edited && m_edited->keyNumber == found.keyNumber) {
+        bytes = &m_edited->bytes;
+        folded = &m_editedFolded;
+    } else {
+        const DayTextCache::Day* day =
+            found.copyName.empty() ? m_cache.Find(found.keyNumber) : m_cache.Find(found.copyName);
+        if (day == nullptr || !day->readable)
+            return {};
+        if (day->dropped) // its folded text not kept within the cache's bound: found again whole
+            return LineOfFirstMatch(TextOf(found.keyNumber, found.copyName), foldedQuery, width);
+        // The cache keeps the folded text only; the bytes are read again (from the page cache).
+        readAgain = m_cache.BytesNow(*day);
+        if (!readAgain)
+            return {};
+        bytes = &*readAgain;
+        folded = &day->folded;
+    }
+    if (found.foldedStart > folded->size())
+        return {};
+    // The match's line is the one after as many line breaks in the bytes as the folded text has
+    // before the match: a line break is one LF byte (after a CR or not), and no byte of a two-byte
+    // character is ever LF.
+    std::size_t breaks = static_cast<std::size_t>(
+        std::count_if(folded->begin(), folded->begin() + static_cast<std::ptrdiff_t>(found.foldedStart),
+                      [](char16_t c) { return c == 0x2028 || c == 0x2029; }));
+    const std::string_view all(*bytes);
+    std::size_t begin = 0;
+    for (; breaks > 0; --breaks) {
+        const std::size_t lf = all.find('\n', begin);
+        if (lf == std::string_view::npos)
+            return {};
+        begin = lf + 1;
+    }
+    const std::size_t lf = all.find('\n', begin);
+    std::size_t end = lf == std::string_view::npos ? all.size() : lf;
+    if (lf != std::string_view::npos && end > begin && all[end - 1] == '\r')
+        --end; // the CR of a CR LF belongs to the break
+    return LineOfFirstMatch(TextCodec::Decode(all.substr(begin, end - begin)), foldedQuery, width);
+}
+
 MatchLine LineOfFirstMatch(std::u16string_view text, std::u16string_view foldedQuery, std::size_t width) {
     const TextFolding::Span match = TextFolding::FindFirst(text, foldedQuery);
     if (match.length == 0)

@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// A line of a text, around a match, for showing a result.
+struct MatchLine {
+    std::u16string text;
+    std::size_t matchStart = 0; // in `text`
+    std::size_t matchLength = 0;
+};
+
 class DaySearch {
 public:
     // The day being edited: its text counts instead of its day file.
@@ -45,17 +52,15 @@ public:
     // when unknown.
     std::u16string TextOf(int keyNumber, const std::string& copyName = {}) const;
 
+    // The line of a found day (or copy) around the match the search recorded, as LineOfFirstMatch
+    // gives it, made from that line alone: a day of many megabytes is neither decoded nor folded
+    // again for its row.
+    MatchLine LineOfMatch(const Found& found, std::u16string_view foldedQuery, std::size_t width) const;
+
 private:
     DayTextCache m_cache;
     std::optional<EditedDay> m_edited;
     std::u16string m_editedFolded;
-};
-
-// A line of a text, around a match, for showing a result.
-struct MatchLine {
-    std::u16string text;
-    std::size_t matchStart = 0; // in `text`
-    std::size_t matchLength = 0;
 };
 
 // The line of `text` that holds the first match of the folded query, cut to about `width`

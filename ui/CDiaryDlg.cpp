@@ -6,6 +6,7 @@
 #include "CPaintDC.h"
 #include "CWinApp.h"
 #include "Clock.h"
+#include "ChangeBalloon.h"
 #include "DayFileStore.h"
 #include "DayKey.h"
 #include "DayKeyDate.h"
@@ -141,9 +142,12 @@ bool CDiaryDlg::OnInitDialog() {
 
     if (CMenu* menu = GetSystemMenu(false)) {
         menu->AppendMenu(MF_SEPARATOR);
-        menu->AppendMenu(MF_STRING, IDM_SEARCH, QStringLiteral("検索(&F)..."));
-        menu->AppendMenu(MF_STRING, IDM_PRINT, QStringLiteral("印刷(&P)..."));
-        menu->AppendMenu(MF_STRING, IDM_EXPORT, QStringLiteral("書き出し(&E)..."));
+        menu->AppendMenu(MF_STRING, IDM_SEARCH, QStringLiteral("検索(&F)..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_F));
+        menu->AppendMenu(MF_STRING, IDM_PRINT, QStringLiteral("印刷(&P)..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_P));
+        menu->AppendMenu(MF_STRING, IDM_EXPORT, QStringLiteral("書き出し(&E)..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_E));
         const QString about = LoadResourceString(IDS_ABOUTBOX);
         if (!about.isEmpty()) {
             menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
@@ -474,8 +478,11 @@ void CDiaryDlg::ShowOutsideText(std::optional<std::string> now) {
     const int caret = edit != nullptr ? edit->textCursor().position() : 0;
     const int scroll = edit != nullptr ? edit->verticalScrollBar()->value() : 0;
     const int firstShown = edit != nullptr ? edit->cursorForPosition(QPoint(0, 0)).position() : 0;
+    // Said for a few seconds beside the text box, without taking the keyboard.
+    const QString word = ChangeBalloon::TextFor(WorkingDirectory(), m_strDayKey, m_dayFileBytes, now);
     m_editBody.SetText(now.value_or(std::string()));
     MatchesDayFile(std::move(now));
+    ChangeBalloon::Show(edit, word);
     if (edit != nullptr) {
         const QString after = edit->document()->toRawText();
         int same = 0;

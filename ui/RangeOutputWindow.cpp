@@ -1,13 +1,17 @@
 #include "RangeOutputWindow.h"
 
 #include "Clock.h"
+#include "DateField.h"
+#include "DialogControlFactory.h"
 #include "DiaryExport.h"
+#include "ExportResultRow.h"
 #include "MessageBox.h"
+#include "PreviewPager.h"
+#include "WrittenDayCount.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -16,13 +20,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryFile>
+#include <QScreen>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -73,22 +78,17 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
 
     const QDate month = m_host.shownMonth.isValid() ? m_host.shownMonth : QDate::currentDate();
     const QDate first(month.year(), month.month(), 1);
-    m_from = new QDateEdit(first, this);
-    m_to = new QDateEdit(first.addMonths(1).addDays(-1), this);
-    for (QDateEdit* field : {m_from, m_to}) {
-        field->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        field->setCalendarPopup(true);
-        field->setMinimumDate(QDate(1, 1, 1));
-        field->setMaximumDate(QDate(9999, 12, 31));
-    }
-    m_from->setAccessibleName(QStringLiteral("開始日"));
-    m_to->setAccessibleName(QStringLiteral("終了日"));
+    m_from = new DateField(first, this);
+    m_to = new DateField(first.addMonths(1).addDays(-1), this);
+    m_from->lineEdit()->setAccessibleName(QStringLiteral("開始日"));
+    m_to->lineEdit()->setAccessibleName(QStringLiteral("終了日"));
     m_paper = new QComboBox(this);
     m_paper->addItem(QStringLiteral("A4 (210 × 297 mm)"));
     m_paper->addItem(QStringLiteral("B5 (JIS, 182 × 257 mm)"));
     m_paper->setAccessibleName(QStringLiteral("用紙"));
     m_dayPerPage = new QCheckBox(QStringLiteral("1日ごとに新しいページ(&N)"), this);
     m_summary = new QLabel(this);
+    m_summary->setTextFormat(Qt::PlainText);
 
     m_form = new QWidget(this);
     auto* form = new QFormLayout(m_form);
@@ -108,6 +108,9 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
 
     m_run = new QPushButton(print ? QStringLiteral("印刷(&P)...") : QStringLiteral("書き出し(&E)..."), this);
     m_run->setDefault(true);
+    // Read as shown, without the letter in brackets.
+    m_run->setAccessibleName(AccessibleNameOf(m_run->text()));
+    m_dayPerPage->setAccessibleName(AccessibleNameOf(m_dayPerPage->text()));
     m_close = new QPushButton(QStringLiteral("閉じる"), this);
     m_progress = new QProgressBar(this);
     m_progress->hide();
@@ -122,20 +125,27 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(m_form);
+    if (!print) {
+        m_result = new ExportResultRow(this);
+        column->addWidget(m_result);
+        connect(m_format, &QComboBox::currentIndexChanged, this, [this] { FormatChanged(); });
+    }
     if (print) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_preview = new QPrintPreviewWidget(m_printer.get(), this);
-        m_preview->setAccessibleName(QStringLiteral("プレビュー"));
-        m_preview->setMinimumSize(420, 440);
-        connect(m_preview, &QPrintPreviewWidget::paintRequested, this,
-                [this](QPrinter* p) { PaintPreview(p); });
+        m_printer->setPageSize(DiaryLayout::PageSizeOf(DiaryLayout::Paper::A4));
+        m_printer->setPageMargins(DiaryLayout::PageMarginsMillimetres(), QPageLayout::Millimeter);
+        m_preview = new PreviewPager(this);
+        m_preview->setMinimumSize(320, 240);
+        m_preview->onDone = [this] { PreviewDone(); };
         column->addWidget(m_preview, 1);
-        resize(560, 760);
+        resize(560, 720);
     }
     column->addLayout(buttons);
 
-    connect(m_from, &QDateEdit::dateChanged, this, [this] { RangeChanged(); });
-    connect(m_to, &QDateEdit::dateChanged, this, [this] { RangeChanged(); });
+    for (DateField* field : {m_from, m_to}) {
+        connect(field, &DateField::dateChanged, this, [this] { RangeChanged(); });
+        connect(field, &DateField::problemChanged, this, [this] { RangeChanged(); });
+    }
     connect(m_paper, &QComboBox::currentIndexChanged, this, [this] { RangeChanged(); });
     connect(m_dayPerPage, &QCheckBox::toggled, this, [this] { RangeChanged(); });
     connect(m_run, &QPushButton::clicked, this, [this] { Run(); });
@@ -155,10 +165,40 @@ void RangeOutputWindow::SetPrintDialogHook(PrintDialog hook) {
 }
 
 void RangeOutputWindow::Present() {
+    if (!m_placed) {
+        FitToScreen();
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();
     m_from->setFocus(Qt::OtherFocusReason);
+}
+
+void RangeOutputWindow::FitToScreen() {
+    // Whole on the screen the diary is on (down to 1024 × 768), centred over the diary; its size
+    // is kept for the session, as the window is, once the person changed it.
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner != nullptr ? owner->screen() : this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect work = screen->availableGeometry();
+    // The frame is not known before the window is shown: the diary's is the best guess.
+    QSize frame(8, 32);
+    if (owner != nullptr && owner->isVisible()) {
+        frame = owner->frameGeometry().size() - owner->geometry().size();
+    }
+    const QSize size(std::min(width(), work.width() - frame.width()),
+                     std::min(height(), work.height() - frame.height()));
+    resize(size.expandedTo(minimumSizeHint()).boundedTo(work.size() - frame));
+    QRect place(QPoint(0, 0), this->size() + frame);
+    place.moveCenter(owner != nullptr ? owner->frameGeometry().center() : work.center());
+    place.moveLeft(
+        std::clamp(place.left(), work.left(), std::max(work.left(), work.right() + 1 - place.width())));
+    place.moveTop(
+        std::clamp(place.top(), work.top(), std::max(work.top(), work.bottom() + 1 - place.height())));
+    move(place.topLeft());
 }
 
 void RangeOutputWindow::keyPressEvent(QKeyEvent* event) {
@@ -197,35 +237,63 @@ std::optional<std::vector<RangeDay>> RangeOutputWindow::ReadDays() {
     }
 }
 
+QString RangeOutputWindow::RangeProblem() const {
+    if (!m_from->problem().isEmpty()) {
+        return QStringLiteral("開始日: ") + m_from->problem();
+    }
+    if (!m_to->problem().isEmpty()) {
+        return QStringLiteral("終了日: ") + m_to->problem();
+    }
+    return m_from->date() <= m_to->date() ? QString() : QStringLiteral("開始日が終了日より後です");
+}
+
+void RangeOutputWindow::FormatChanged() {
+    const DiaryExport::Format format = kFormats[std::max(0, m_format->currentIndex())].format;
+    m_paper->setEnabled(format == DiaryExport::Format::Pdf);
+    // HTML breaks the page before each day when printed from the browser.
+    m_dayPerPage->setEnabled(format != DiaryExport::Format::Text);
+    m_result->hide();
+}
+
 void RangeOutputWindow::RangeChanged() {
-    const bool ordered = m_from->date() <= m_to->date();
-    m_summary->setText(ordered ? QString() : QStringLiteral("開始日が終了日より後です"));
-    m_run->setEnabled(ordered && !m_busy);
-    if (m_preview != nullptr) {
-        m_printer->setPageSize(DiaryLayout::PageSizeOf(Options().paper));
+    const QString problem = RangeProblem();
+    if (m_result != nullptr) {
+        m_result->hide();
+    }
+    m_run->setEnabled(problem.isEmpty() && !m_busy);
+    if (m_preview == nullptr) {
+        m_summary->setText(!problem.isEmpty() ? problem
+                                              : QStringLiteral("%1日分").arg(CountWrittenDays(
+                                                    m_host.directory, m_from->date(), m_to->date(),
+                                                    m_host.editedDay ? m_host.editedDay() : std::nullopt)));
+        return;
+    }
+    // The preview counts the days as it lays them out, away from the window's thread.
+    m_summary->setText(!problem.isEmpty() ? problem : QStringLiteral("レイアウトしています..."));
+    const QPageSize paper = DiaryLayout::PageSizeOf(Options().paper);
+    if (m_printer->pageLayout().pageSize().id() != paper.id()) {
+        m_printer->setPageSize(paper); // asks the print system: only when the paper changed
         m_printer->setPageMargins(DiaryLayout::PageMarginsMillimetres(), QPageLayout::Millimeter);
-        m_preview->updatePreview();
+    }
+    if (problem.isEmpty()) {
+        m_preview->Show({m_host.directory, CivilOf(m_from->date()), CivilOf(m_to->date()),
+                         m_host.editedDay ? m_host.editedDay() : std::nullopt, Options(),
+                         Clock::today().year()});
     }
 }
 
-void RangeOutputWindow::PaintPreview(QPrinter* printer) {
-    if (m_from->date() > m_to->date()) {
+void RangeOutputWindow::PreviewDone() {
+    if (!RangeProblem().isEmpty()) {
         return;
     }
-    try {
-        const std::vector<RangeDay> days = DaysInRange(
-            m_host.directory, CivilOf(m_from->date()), CivilOf(m_to->date()), Clock::today().year(),
-            RangeOrder::OldestFirst, m_host.editedDay ? m_host.editedDay() : std::nullopt);
-        m_summary->setText(QStringLiteral("%1日分").arg(days.size()));
-        const std::unique_ptr<QTextDocument> document = DiaryLayout::LayOut(days, Options());
-        DiaryLayout::PaintPages(*document, *printer);
-    } catch (const UnreadableDayFile& e) {
-        m_summary->setText(QStringLiteral("日のファイルを読めません: ") + QString::fromStdString(e.Name()));
-    }
+    m_summary->setText(
+        !m_preview->problem().isEmpty()
+            ? m_preview->problem()
+            : QStringLiteral("%1日分、%2ページ").arg(m_preview->dayCount()).arg(m_preview->pageCount()));
 }
 
 void RangeOutputWindow::Run() {
-    if (m_busy || m_from->date() > m_to->date()) {
+    if (m_busy || !RangeProblem().isEmpty()) {
         return;
     }
     if (m_mode == Mode::Print) {
@@ -282,19 +350,20 @@ void RangeOutputWindow::Export() {
     if (result == DiaryExport::Result::Failed) {
         MessageBox(this, QStringLiteral("ファイルに書き込めません: ") + file, windowTitle(),
                    MB_OK | MB_ICONWARNING);
-    } else if (result == DiaryExport::Result::Written && !m_skipped.empty()) {
-        // Entries of the folder named like day files that are no day to read (a sync peer's link,
-        // a FIFO, a directory, a huge file): the export holds every other day, and says which.
-        QString names;
-        for (const SkippedDayFile& one : m_skipped) {
-            names += QStringLiteral("\n") + QString::fromStdString(one.name) + QStringLiteral(": ") +
-                     QString::fromStdString(one.why);
+    } else if (result == DiaryExport::Result::Written) {
+        m_result->Show(file);
+        if (!m_skipped.empty()) {
+            // Entries of the folder named like day files that are no day to read (a sync peer's
+            // link, a FIFO, a directory, a huge file): the export holds every other day, and says which.
+            QString names;
+            for (const SkippedDayFile& one : m_skipped) {
+                names += QStringLiteral("\n") + QString::fromStdString(one.name) + QStringLiteral(": ") +
+                         QString::fromStdString(one.why);
+            }
+            MessageBox(this,
+                       QStringLiteral("次のファイルは日のファイルとして読めないため、書き出しませんでした:") + names,
+                       windowTitle(), MB_OK | MB_ICONWARNING);
         }
-        m_summary->setText(QStringLiteral("%1 件のファイルを書き出しませんでした").arg(m_skipped.size()));
-        MessageBox(this,
-                   QStringLiteral("次のファイルは日のファイルとして読めないため、書き出しませんでした:") +
-                       names,
-                   windowTitle(), MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -387,7 +456,7 @@ void RangeOutputWindow::SetBusy(bool busy) {
     m_busy = busy;
     m_form->setEnabled(!busy);
     m_close->setEnabled(!busy);
-    m_run->setEnabled(!busy && m_from->date() <= m_to->date());
+    m_run->setEnabled(!busy && RangeProblem().isEmpty());
     if (m_preview != nullptr) {
         m_preview->setEnabled(!busy);
     }

@@ -20,9 +20,10 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateField;
+class ExportResultRow;
 class QLabel;
-class QPrintPreviewWidget;
+class PreviewPager;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
@@ -60,16 +61,18 @@ public:
     // Export: asks for the file and writes it. Print: opens the print dialog and prints.
     void Run();
 
-    QDateEdit* fromField() const { return m_from; }
-    QDateEdit* toField() const { return m_to; }
+    DateField* fromField() const { return m_from; }
+    DateField* toField() const { return m_to; }
     QComboBox* paperField() const { return m_paper; }
     QCheckBox* dayPerPageField() const { return m_dayPerPage; }
     QComboBox* formatField() const { return m_format; }
-    QPrintPreviewWidget* preview() const { return m_preview; }
+    PreviewPager* preview() const { return m_preview; }
     QPrinter* printer() const { return m_printer.get(); }
     QPushButton* runButton() const { return m_run; }
     QPushButton* cancelButton() const { return m_cancel; }
     QProgressBar* progressBar() const { return m_progress; }
+    // Export: where the last file was written, with buttons to open it or its folder.
+    ExportResultRow* resultRow() const { return m_result; }
     QString summaryText() const;
 
     // How long work runs before its progress shows (tests show it at once).
@@ -85,8 +88,13 @@ private:
     // ~/hiyomicho-<from>-<to>.<extension>: never in the diary folder, which a sync tool shares.
     QString SuggestedFile(const char* extension) const;
     DiaryLayout::Options Options() const;
+    // Why the range cannot be used (a field's problem, the order), empty when it can.
+    QString RangeProblem() const;
     void RangeChanged();
-    void PaintPreview(QPrinter* printer);
+    // Export: what the chosen format ignores (the paper, a page per day) cannot be chosen.
+    void FormatChanged();
+    void PreviewDone();
+    void FitToScreen();
     void Export();
     void Print();
     // Runs `work` with the progress bar shown once it takes long; false when stopped.
@@ -96,20 +104,22 @@ private:
     Mode m_mode;
     Host m_host;
     std::unique_ptr<QPrinter> m_printer;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    DateField* m_from = nullptr;
+    DateField* m_to = nullptr;
     QComboBox* m_paper = nullptr;
     QCheckBox* m_dayPerPage = nullptr;
     QComboBox* m_format = nullptr;
     QLabel* m_summary = nullptr;
-    QPrintPreviewWidget* m_preview = nullptr;
+    PreviewPager* m_preview = nullptr;
     QPushButton* m_run = nullptr;
     QPushButton* m_close = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;
     QWidget* m_form = nullptr;
+    ExportResultRow* m_result = nullptr;
     bool m_stopRequested = false;
     bool m_busy = false;
+    bool m_placed = false;
     std::chrono::milliseconds m_progressDelay{800};
     std::vector<SkippedDayFile> m_skipped; // by the last ReadDays()
 };

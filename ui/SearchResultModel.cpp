@@ -64,8 +64,7 @@ SearchResultModel::RowLine SearchResultModel::lineAt(int row) const {
     if (const auto it = m_lines.constFind(row); it != m_lines.constEnd())
         return *it;
     const DaySearch::Found& found = m_outcome.days[static_cast<std::size_t>(row)];
-    const MatchLine line =
-        LineOfFirstMatch(m_search.TextOf(found.keyNumber, found.copyName), m_foldedQuery, kLineWidth);
+    const MatchLine line = m_search.LineOfMatch(found, m_foldedQuery, kLineWidth);
     RowLine shown{FromUtf16(line.text), static_cast<int>(line.matchStart),
                   static_cast<int>(line.matchLength)};
     m_lines.insert(row, shown);

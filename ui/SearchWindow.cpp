@@ -1,6 +1,7 @@
 #include "SearchWindow.h"
 
 #include "Clock.h"
+#include "CopyViewer.h"
 #include "DayFileStore.h"
 #include "FileException.h"
 #include "MessageBox.h"
@@ -42,7 +43,8 @@ SearchWindow::SearchWindow(QWidget* owner, Host host)
     resize(kWidth, kHeight);
 
     m_query = new QLineEdit(this);
-    m_query->setPlaceholderText(QStringLiteral("探す言葉"));
+    // Not the field's name again (a screen reader read it twice): what the search does with it.
+    m_query->setPlaceholderText(QStringLiteral("かな・カナ、全角・半角、大文字・小文字を区別しません"));
     m_query->setAccessibleName(QStringLiteral("探す言葉"));
     m_query->installEventFilter(this);
     m_count = new QLabel(this);
@@ -114,17 +116,24 @@ void SearchWindow::PlaceBesideOwner() {
     QWidget* owner = parentWidget();
     if (owner == nullptr)
         return;
-    const QRect frame = owner->window()->frameGeometry();
-    const QScreen* screen = owner->window()->screen();
+    QWidget* diary = owner->window();
+    const QRect frame = diary->frameGeometry();
+    const QScreen* screen = diary->screen();
     const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
+    // This window's frame is not known before it is shown: the diary's frame is the best guess.
+    const QRect inner = diary->geometry();
+    const QSize outer(kWidth + frame.width() - inner.width(), kHeight + frame.height() - inner.height());
     // Beside the diary where there is room, so that its text box stays in view; otherwise at the
-    // screen's right edge, where the calendar and the start of the lines stay visible.
-    QPoint at(frame.right() + kGapToOwner, frame.top());
-    if (work.isValid() && at.x() + kWidth > work.right()) {
-        at.setX(frame.left() - kGapToOwner - kWidth);
+    // screen's right edge, where the calendar and the start of the lines stay visible. Whole on
+    // the screen either way, so that no row's text is cut at its edge.
+    QPoint at(frame.right() + 1 + kGapToOwner, frame.top());
+    if (work.isValid() && at.x() + outer.width() > work.right() + 1) {
+        at.setX(frame.left() - kGapToOwner - outer.width());
         if (at.x() < work.left())
-            at.setX(std::max(work.left(), work.right() - kWidth));
+            at.setX(std::max(work.left(), work.right() + 1 - outer.width()));
     }
+    if (work.isValid())
+        at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - outer.height())));
     move(at);
 }
 
@@ -145,7 +154,10 @@ void SearchWindow::RunSearch() {
                    MB_OK | MB_ICONSTOP);
         return;
     }
-    const std::size_t found = outcome.days.size();
+    std::size_t copies = 0;
+    for (const DaySearch::Found& day : outcome.days)
+        copies += day.copyName.empty() ? 0 : 1;
+    const std::size_t found = outcome.days.size() - copies;
     const std::size_t skipped = outcome.unreadable;
     std::string skippedNames; // which, and why, for the tooltip
     for (const std::string& one : outcome.skipped)
@@ -155,10 +167,13 @@ void SearchWindow::RunSearch() {
 
     if (query.empty())
         m_count->clear();
-    else if (found == 0)
+    else if (found == 0 && copies == 0)
         m_count->setText(QStringLiteral("見つかりませんでした"));
-    else
+    else if (copies == 0)
         m_count->setText(QStringLiteral("%1 日見つかりました").arg(found));
+    else
+        // A day and its copy are one day, not two.
+        m_count->setText(QStringLiteral("%1 日、コピー %2 件見つかりました").arg(found).arg(copies));
     m_skipped->setText(QStringLiteral("%1 件のファイルを読めませんでした").arg(skipped));
     m_skipped->setToolTip(QString::fromStdString(skippedNames));
     m_skipped->setVisible(skipped > 0);
@@ -218,18 +233,13 @@ bool SearchWindow::ShowCopy(const std::string& fileName, const QString& shownNam
         return false;
     const QString copyName = shownName;
     // Shown, never written: the copy stays exactly as the other program or the save left it.
-    auto* viewer = new QPlainTextEdit(this);
-    viewer->setWindowFlag(Qt::Window);
-    viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->setWindowTitle(QStringLiteral("ひよみ帳 - ") + copyName);
-    viewer->setReadOnly(true);
-    viewer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    const std::u16string text = TextCodec::Decode(*bytes);
+    auto* viewer = new CopyViewer(
+        this, parentWidget(), copyName,
+        QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
     if (QPlainTextEdit* box = m_host.textBox ? m_host.textBox() : nullptr)
         viewer->setFont(box->font());
-    const std::u16string text = TextCodec::Decode(*bytes);
-    viewer->setPlainText(
-        QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
-    viewer->resize(520, 400);
+    viewer->SelectFirstMatch(m_foldedQuery);
     viewer->show();
     viewer->activateWindow();
     m_copyViewer = viewer;

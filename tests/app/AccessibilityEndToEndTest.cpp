@@ -97,6 +97,31 @@ TEST_F(AccessibilityEndToEnd, DiaryWindowBoxAndSearchWindowAreNamedAsTheyShow) {
     const std::vector<std::string> search = {"dialog\t検索", "text\t探す言葉", "list\t見つかった日"};
     tree = WaitForObjects(search);
     EXPECT_EQ(Missing(tree, search), "");
+    // The search field's name is read once: its hint is not its name again.
+    EXPECT_EQ(tree.count("text\t探す言葉"), 1u);
+    Capture("xdotool key --clearmodifiers Escape");
+
+    // The print window: its date fields and its preview named, the count of what it holds read
+    // from a label that is never empty.
+    Capture("xdotool windowactivate --sync " + window + " key --clearmodifiers ctrl+p");
+    const std::vector<std::string> print = {"dialog\t印刷", "text\t開始日", "text\t終了日",
+                                            "push button\t印刷..."};
+    tree = WaitForObjects(print);
+    EXPECT_EQ(Missing(tree, print), "");
+    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [](const std::string& line) {
+        return line.size() >= 16 && line.compare(line.size() - 16, 16, "\tプレビュー") == 0;
+    })) << Missing(tree, {"...\tプレビュー"});
+    Capture("xdotool key --clearmodifiers Escape");
+
+    // The export window likewise, its format named.
+    Capture("xdotool windowactivate --sync " + window + " key --clearmodifiers ctrl+e");
+    const std::vector<std::string> exporter = {"dialog\t書き出し", "text\t開始日", "text\t終了日",
+                                               "combo box\tPDF", "label\t形式(K):"};
+    tree = WaitForObjects(exporter);
+    EXPECT_EQ(Missing(tree, exporter), "");
+    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [](const std::string& line) {
+        return line.rfind("label\t", 0) == 0 && line.find("日分") != std::string::npos;
+    })) << Missing(tree, {"label\t...日分"});
 
     ::kill(app.pid(), SIGTERM);
     EXPECT_TRUE(app.waitExit(20000ms));

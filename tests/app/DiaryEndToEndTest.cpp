@@ -480,11 +480,10 @@ TEST_F(DiaryEndToEndTest, PrintAndExportOpenFromTheWindowMenuExportWritesThePdfA
     EXPECT_NE(Capture("pdftotext -enc UTF-8 " + out.file("month.pdf") + " -").find("雨の日"),
               std::string::npos);
 
-    // From 2000: the twenty years, stopped with Escape while they are written.
-    // The year is the field's first part: one step down per year.
-    const int years = std::stoi(TodayKey().substr(0, 2));
-    Capture("xdotool windowactivate --sync " + exporter + " key --clearmodifiers alt+f Home");
-    Capture("xdotool key --clearmodifiers --delay 30 --repeat " + std::to_string(years) + " Down");
+    // From 2000: the twenty years, stopped with Escape while they are written. The date is typed
+    // as it is written.
+    Capture("xdotool windowactivate --sync " + exporter + " key --clearmodifiers alt+f ctrl+a");
+    Capture("xdotool type --clearmodifiers --delay 30 '2000/01/01'");
     ASSERT_TRUE(saveAs(out.file("years.pdf")));
     Capture("xdotool windowactivate " + exporter + " key --clearmodifiers Escape");
     Screenshot("export_stopped");

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST(RealMessageBoxTest, YesNoBoxIgnoresEscapeDefaultsToYesAndSpeaksJapanese) {
         defaultText = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
         for (QAbstractButton* button : box->buttons()) {
             texts << button->text();
-            if (button->text() == QStringLiteral("いいえ")) {
+            if (button->text() == QStringLiteral("いいえ(&N)")) {
                 button->click();
             }
         }
@@ -144,8 +145,8 @@ TEST(RealMessageBoxTest, YesNoBoxIgnoresEscapeDefaultsToYesAndSpeaksJapanese) {
     });
     EXPECT_EQ(MessageBox(nullptr, "本当に？", "確認", MB_YESNO | MB_ICONQUESTION), IDNO);
     EXPECT_TRUE(escapeIgnored);
-    EXPECT_EQ(defaultText, QStringLiteral("はい"));
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ")}));
+    EXPECT_EQ(defaultText, QStringLiteral("はい(&Y)"));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}));
     // Only an answer ends it: no close button, and no minimise or maximise either.
     EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
     EXPECT_FALSE(flags &
@@ -171,10 +172,51 @@ TEST(RealMessageBoxTest, YesNoCancelBoxAnswersCancelToEscapeAndReturnToItsDefaul
         });
         EXPECT_EQ(MessageBox(nullptr, "保存しますか?", "確認", MB_YESNOCANCEL | MB_ICONQUESTION), expected);
         texts.sort(); // the box lists its buttons by role, not in the order shown
-        QStringList expectedTexts{QStringLiteral("はい"), QStringLiteral("いいえ"),
+        QStringList expectedTexts{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"),
                                   QStringLiteral("キャンセル")};
         expectedTexts.sort();
         EXPECT_EQ(texts, expectedTexts);
+    }
+}
+
+TEST(RealMessageBoxTest, AnswersTakeTheirLetterAloneAndAScreenReaderHearsThemWithout) {
+    struct Row {
+        const char* name;
+        UINT buttons;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int expected;
+    };
+    for (const Row& row : {Row{"YesNo Y", MB_YESNO, Qt::Key_Y, Qt::NoModifier, IDYES},
+                           Row{"YesNo N", MB_YESNO, Qt::Key_N, Qt::NoModifier, IDNO},
+                           Row{"YesNo Alt+N", MB_YESNO, Qt::Key_N, Qt::AltModifier, IDNO},
+                           Row{"YesNoCancel N", MB_YESNOCANCEL, Qt::Key_N, Qt::NoModifier, IDNO},
+                           Row{"YesNoCancel C", MB_YESNOCANCEL, Qt::Key_C, Qt::NoModifier, IDCANCEL_BUTTON},
+                           Row{"YesNoCancel Y", MB_YESNOCANCEL, Qt::Key_Y, Qt::NoModifier, IDYES}}) {
+        QStringList names;
+        bool pressed = false;
+        QTimer waiter;
+        // Waits for the box itself, however long it takes to come up.
+        QObject::connect(&waiter, &QTimer::timeout, [&] {
+            QMessageBox* box = OpenBox();
+            if (box == nullptr || pressed)
+                return;
+            pressed = true;
+            for (QAbstractButton* button : box->buttons())
+                names << button->accessibleName();
+            QTest::keyClick(box, row.key, row.modifiers);
+        });
+        waiter.start(10);
+        QTimer::singleShot(10000, [] {
+            if (QMessageBox* box = OpenBox())
+                box->done(0);
+        });
+        EXPECT_EQ(MessageBox(nullptr, "保存しますか?", "確認", row.buttons | MB_ICONQUESTION), row.expected)
+            << row.name;
+        waiter.stop();
+        names.sort();
+        EXPECT_TRUE(names.contains(QStringLiteral("はい")) && names.contains(QStringLiteral("いいえ")))
+            << row.name << ": " << names.join(',').toStdString();
     }
 }
 

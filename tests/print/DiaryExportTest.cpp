@@ -76,6 +76,9 @@ TEST(HtmlExportTest, HeadingsEscapedTextFontAndCharset) {
         std::string::npos);
     EXPECT_EQ(html.find("<b>"), std::string::npos);
     EXPECT_EQ(html.find("break-before"), std::string::npos);
+    // A long run without spaces (a URL) wraps inside the page in a browser (no browser engine is
+    // among the tests' dependencies: the rule itself is checked).
+    EXPECT_NE(html.find(".day { white-space: pre-wrap; overflow-wrap: anywhere;"), std::string::npos);
     EXPECT_NE(DiaryExport::Html(SampleDays(), {DiaryLayout::Paper::A4, true}).find("break-before: page"),
               std::string::npos);
 }

@@ -147,4 +147,43 @@ TEST(MatchLine, TheLineOfTheMatchCutAroundIt) {
     EXPECT_EQ(kept.text, u"\uFFFDabc");
 }
 
+TEST_F(DaySearchTest, ARowsLineIsTheWholeTextsLineOfTheRecordedMatch) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string query;
+    };
+    // ｶﾞｯｺｳ folds to fewer characters than it has, so indices differ before the match's line.
+    const std::string before = Cp932(u"ｶﾞｯｺｳ ﾃﾞｽ\r\n") + "\xFF\r" + "\n";
+    const Case cases[] = {
+        {"FirstLine", Cp932(u"傘を忘れた\r\n二行目"), u"傘"},
+        {"AfterCrLfAndKeptBytes", before + Cp932(u"雨の日にカサ\r\nまたかさ"), u"かさ"},
+        {"AfterALoneLf", Cp932(u"一行目") + "\n" + Cp932(u"二行目の傘"), u"傘"},
+        {"LoneCrInsideTheLine", Cp932(u"一行目\r\n") + "a\rb" + Cp932(u"傘") + "\r\n", u"傘"},
+        {"LastLineWithoutBreak", std::string(3000, 'x') + "\r\n" + Cp932(u"ｶﾞｯｺｳ"), u"がっこう"},
+    };
+    int key = 110901;
+    for (const Case& c : cases) {
+        WriteBytes(dir.File(std::to_string(key) + ".txt"), c.bytes);
+        DaySearch fresh(dir.Path());
+        const DaySearch::Outcome outcome = fresh.Search(c.query, 2026, std::nullopt);
+        ASSERT_EQ(outcome.days.size(), 1u) << c.name;
+        const std::u16string folded = TextFolding::FoldQuery(c.query);
+        const MatchLine whole = LineOfFirstMatch(fresh.TextOf(key), folded, 40);
+        const MatchLine row = fresh.LineOfMatch(outcome.days[0], folded, 40);
+        EXPECT_FALSE(row.text.empty()) << c.name;
+        EXPECT_EQ(row.text, whole.text) << c.name;
+        EXPECT_EQ(row.matchStart, whole.matchStart) << c.name;
+        EXPECT_EQ(row.matchLength, whole.matchLength) << c.name;
+        ::unlink(dir.File(std::to_string(key) + ".txt").c_str());
+        ++key;
+    }
+    // The edited day's row comes from its text, not from its file.
+    Write("110930.txt", u"ファイルの傘");
+    const DaySearch::Outcome edited =
+        Find(u"傘", DaySearch::EditedDay{110930, {2011, 9, 30}, Cp932(u"一\r\n編集中の傘")});
+    ASSERT_EQ(edited.days.size(), 1u);
+    EXPECT_EQ(search.LineOfMatch(edited.days[0], u"傘", 40).text, u"編集中の傘");
+}
+
 } // namespace

@@ -120,6 +120,7 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
     QString title;
     QStringList menuTail;
     QList<UINT> menuCommands;
+    QStringList menuKeys;
     UINT aboutCommand = 0;
     UINT searchCommand = 0;
     QFont bodyFont;
@@ -135,6 +136,7 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
         for (qsizetype i = actions.size() - 5; i < actions.size(); ++i) {
             menuTail << (actions[i]->isSeparator() ? "-" : actions[i]->text());
             menuCommands << actions[i]->data().toUInt();
+            menuKeys << actions[i]->shortcut().toString();
         }
         searchCommand = actions[actions.size() - 4]->data().toUInt();
         aboutCommand = actions.back()->data().toUInt();
@@ -152,6 +154,8 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
                                      QStringLiteral("書き出し(&E)..."),
                                      QStringLiteral("ひよみ帳 のバージョン情報(&A)...")}));
     EXPECT_EQ(menuCommands.mid(2, 2), (QList<UINT>{IDM_PRINT, IDM_EXPORT}));
+    // Each item's key beside it.
+    EXPECT_EQ(menuKeys, (QStringList{"", "Ctrl+F", "Ctrl+P", "Ctrl+E", ""}));
     EXPECT_EQ(aboutCommand, static_cast<UINT>(IDM_ABOUTBOX));
     EXPECT_EQ(searchCommand, static_cast<UINT>(IDM_SEARCH));
     const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());

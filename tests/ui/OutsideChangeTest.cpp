@@ -2,13 +2,16 @@
 // a second diary): shown at once when nothing was typed, kept in a copy when something was, and
 // never written over; a save of the bytes the file holds writes nothing.
 #include "BodyEdit.h"
+#include "ChangeBalloon.h"
 #include "DayCopy.h"
 #include "MonthCalendar.h"
 #include "OpenDiary.h"
 #include "resource.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QScrollBar>
+#include <QLabel>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -56,6 +59,8 @@ private:
     int m_markers = 0;
 };
 
+constexpr const char* kChanged = "110905.txt はほかのプログラムで変更されました。その本文を表示しています。";
+
 TEST_F(OutsideChangeTest, WithoutEditsTheNewTextIsShownAtOnceAndTheCloseLeavesIt) {
     struct Case {
         const char* what;
@@ -63,13 +68,16 @@ TEST_F(OutsideChangeTest, WithoutEditsTheNewTextIsShownAtOnceAndTheCloseLeavesIt
         std::function<void()> change;
         std::string shown;
         int caret; // where the caret was (5) ends up
+        const char* word;
     };
     const Case cases[] = {
         {"renamed over", "written here", [&] { Replace("110905.txt", "written on the other machine"); },
-         "written on the other machine", 5},
-        {"written in place", "written here", [&] { folder.write("110905.txt", "abc"); }, "abc", 3},
-        {"appeared", std::nullopt, [&] { Replace("110905.txt", "\x82\xA0 new"); }, "\x82\xA0 new", 0},
-        {"vanished", "written here", [&] { ::unlink(folder.file("110905.txt").c_str()); }, "", 0},
+         "written on the other machine", 5, kChanged},
+        {"written in place", "written here", [&] { folder.write("110905.txt", "abc"); }, "abc", 3, kChanged},
+        {"appeared", std::nullopt, [&] { Replace("110905.txt", "\x82\xA0 new"); }, "\x82\xA0 new", 0,
+         kChanged},
+        {"vanished", "written here", [&] { ::unlink(folder.file("110905.txt").c_str()); }, "", 0,
+         "110905.txt はほかのプログラムで削除されました。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,9 +90,11 @@ TEST_F(OutsideChangeTest, WithoutEditsTheNewTextIsShownAtOnceAndTheCloseLeavesIt
         AfxGetApp()->m_pMainWnd = &diary;
         bool followed = false;
         int caret = -1;
-        QString size;
+        QString size, word;
+        bool keyboardKept = false;
         ino_t inode = 0;
         RunModal(diary, [&] {
+            diary.m_editBody.Edit()->setFocus();
             QTextCursor cursor = diary.m_editBody.Edit()->textCursor();
             cursor.setPosition(std::min<int>(5, static_cast<int>(diary.m_editBody.GetText().size())));
             diary.m_editBody.Edit()->setTextCursor(cursor);
@@ -93,7 +103,13 @@ TEST_F(OutsideChangeTest, WithoutEditsTheNewTextIsShownAtOnceAndTheCloseLeavesIt
             caret = diary.m_editBody.Edit()->textCursor().position();
             size = diary.m_staticSize.GetWindowText();
             inode = Inode("110905.txt");
+            if (const QLabel* balloon = ChangeBalloon::Shown(diary.m_editBody.Edit()))
+                word = balloon->text();
+            keyboardKept = QApplication::focusWidget() == diary.m_editBody.Edit();
         });
+        // Said beside the text box, the keyboard left where it was.
+        EXPECT_EQ(word, QString::fromUtf8(c.word));
+        EXPECT_TRUE(keyboardKept);
         EXPECT_TRUE(followed) << diary.m_editBody.GetText();
         EXPECT_EQ(caret, c.caret);
         EXPECT_EQ(size, QStringLiteral("ファイルサイズ： %1 byte").arg(c.shown.size()));
@@ -277,6 +293,25 @@ TEST_F(OutsideChangeTest, SavingTheBytesTheFileHoldsWritesNothingButAReadOnlyFil
     const ShownBox denied{QStringLiteral("110906.txt へのアクセスは拒否されました。"),
                           QStringLiteral("hiyomicho"), MB_ICONSTOP | MB_OK};
     EXPECT_EQ(shown, (std::vector<ShownBox>{denied, denied})); // Save, and the close
+}
+
+TEST_F(OutsideChangeTest, TheWordNamesTheCopyASyncToolKeptThisWindowsLostSaveIn) {
+    folder.write("110905.txt", "saved here");
+    OpenDiary diary;
+    AfxGetApp()->m_pMainWnd = &diary;
+    QString word;
+    RunModal(diary, [&] {
+        // The other machine's save won the conflict; ours went into the sync tool's copy.
+        folder.write("110905.sync-conflict-20261213-041500-ABCDEFG.txt", "saved here");
+        Replace("110905.txt", "saved there");
+        ASSERT_TRUE(PumpUntil([&] { return diary.m_editBody.GetText() == "saved there"; }));
+        if (const QLabel* balloon = ChangeBalloon::Shown(diary.m_editBody.Edit()))
+            word = balloon->text();
+    });
+    EXPECT_EQ(
+        word,
+        QString::fromUtf8(kChanged) +
+            QStringLiteral("\n前の本文は 110905.sync-conflict-20261213-041500-ABCDEFG.txt に残っています。"));
 }
 
 } // namespace

@@ -2,18 +2,21 @@
 // shown, the edited day's unsaved text in what they write, the preview's pages and paper, and a
 // stopped export that leaves no file.
 #include "RangeOutputWindow.h"
+#include "DateField.h"
 #include "DesktopSession.h"
+#include "ExportResultRow.h"
 #include "MonthCalendar.h"
 #include "OpenDiary.h"
 #include "resource.h"
 
+#include "PreviewPager.h"
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QPrintPreviewWidget>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -89,11 +92,36 @@ TEST_F(RangeOutputWindowTest, MenuOpensBothOnTheShownMonthAndExportTakesTheUnsav
     EXPECT_EQ(afterExport, before);
 }
 
+TEST_F(RangeOutputWindowTest, CtrlPAndCtrlEOpenThemFromTheTextBox) {
+    OpenDiary diary;
+    const auto shown = [] {
+        QStringList titles;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<RangeOutputWindow*>(w) != nullptr && w->isVisible())
+                titles << w->windowTitle();
+        titles.sort();
+        return titles;
+    };
+    QStringList afterP, afterE;
+    std::string typed;
+    RunModal(diary, [&] {
+        QTest::keyClick(KeyTarget(diary), Qt::Key_P, Qt::ControlModifier);
+        afterP = shown();
+        QTest::keyClick(KeyTarget(diary), Qt::Key_E, Qt::ControlModifier);
+        afterE = shown();
+        typed = diary.m_editBody.GetText();
+    });
+    EXPECT_EQ(afterP, QStringList{QStringLiteral("印刷")});
+    EXPECT_EQ(afterE, (QStringList{QStringLiteral("印刷"), QStringLiteral("書き出し")}));
+    EXPECT_EQ(typed, "saved"); // the keys were not typed into the text
+}
+
 TEST_F(RangeOutputWindowTest, PreviewPagesFollowTheOptions) {
     RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2011, 9, 5)});
     window.Present();
     const auto pages = [&] {
-        window.preview()->updatePreview();
+        window.preview()->Flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.preview()->busy(); }, 60000));
         return window.preview()->pageCount();
     };
     EXPECT_EQ(pages(), 1);
@@ -101,13 +129,69 @@ TEST_F(RangeOutputWindowTest, PreviewPagesFollowTheOptions) {
     EXPECT_EQ(pages(), 2);
     window.toField()->setDate(QDate(2011, 10, 31));
     EXPECT_EQ(pages(), 3);
-    EXPECT_EQ(window.summaryText(), QStringLiteral("3日分"));
+    EXPECT_EQ(window.summaryText(), QStringLiteral("3日分、3ページ"));
     window.paperField()->setCurrentIndex(1);
     EXPECT_EQ(pages(), 3);
     EXPECT_EQ(window.printer()->pageLayout().pageSize().id(), QPageSize::JisB5);
     window.fromField()->setDate(QDate(2011, 11, 1));
     EXPECT_FALSE(window.runButton()->isEnabled());
     EXPECT_EQ(window.summaryText(), QStringLiteral("開始日が終了日より後です"));
+}
+
+TEST_F(RangeOutputWindowTest, PreviewWaitsForTheRangeToSettleStopsOnCancelAndZooms) {
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2011, 9, 5)});
+    window.Present();
+    PreviewPager* preview = window.preview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->busy(); }, 60000));
+    ASSERT_EQ(preview->pageCount(), 1);
+    // Each change of the range waits for the next: the preview is laid out once, for the last.
+    preview->setDelay(std::chrono::hours(1));
+    window.toField()->setDate(QDate(2011, 10, 31));
+    window.dayPerPageField()->setChecked(true);
+    EXPECT_TRUE(preview->busy());
+    EXPECT_EQ(preview->pageCount(), 1); // the pages shown meanwhile stay
+    preview->Flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->busy(); }, 60000));
+    EXPECT_EQ(preview->pageCount(), 3);
+
+    // キャンセル while it works: nothing of that work is shown, whenever it ends.
+    window.fromField()->setDate(QDate(2011, 9, 2));
+    preview->Flush();
+    preview->cancelButton()->click();
+    EXPECT_FALSE(preview->busy());
+    EXPECT_EQ(preview->pageCount(), 0);
+    EXPECT_EQ(window.summaryText(), QStringLiteral("プレビューを止めました"));
+
+    // The next change lays out again; the view zooms from the keyboard and names itself.
+    window.fromField()->setDate(QDate(2011, 9, 1));
+    preview->Flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->busy(); }, 60000));
+    EXPECT_EQ(preview->pageCount(), 3);
+    const double zoom = preview->zoom();
+    QTest::keyClick(preview->pageView(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(preview->zoom(), zoom);
+    QTest::keyClick(preview->pageView(), Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(preview->pageView(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(preview->zoom(), zoom);
+    EXPECT_EQ(preview->pageView()->accessibleName(), QStringLiteral("プレビュー"));
+    EXPECT_TRUE(preview->pageView()->accessibleDescription().startsWith(QStringLiteral("1 / 3 ページ")))
+        << preview->pageView()->accessibleDescription().toStdString();
+    EXPECT_EQ(preview->pageView()->focusPolicy(), Qt::StrongFocus);
+
+    // The pages in view are painted on the preview's thread and then shown, text and all.
+    const auto dark = [&] {
+        const QImage shown = preview->pageView()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                count += qGray(shown.pixel(x, y)) < 80 ? 1 : 0;
+        return count;
+    };
+    preview->resize(400, 900);
+    const int blank = dark(); // the sheets alone: their pictures are asked for now
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->paintedPages() > 0; }, 60000));
+    EXPECT_GT(dark(), blank + 20);
+    EXPECT_LE(preview->paintedPages(), 3);
 }
 
 TEST_F(RangeOutputWindowTest, StoppedExportLeavesNoFileAndFailuresAreShown) {
@@ -226,6 +310,50 @@ TEST_F(RangeOutputWindowTest, ARangeWithoutDaysIsSaidAndAsksForNoFile) {
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(out.entries().empty());
     RangeOutputWindow::SetPrintDialogHook({});
+}
+
+TEST_F(RangeOutputWindowTest, ExportCountsTheDaysOffersWhatTheFormatUsesAndSaysWhereItWrote) {
+    std::vector<QString> opened;
+    ExportResultRow::SetOpenerHook([&](const QString& path) {
+        opened.push_back(path);
+        return true;
+    });
+    folder.write("110910.txt", ""); // an empty day file holds nothing written
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Export,
+                             {folder.path(),
+                              [] {
+                                  return EditedRangeDay{110920, "typed"};
+                              },
+                              QDate(2011, 9, 5)});
+    window.Present();
+    // 110901, 110905 and the edited 110920, unsaved.
+    EXPECT_EQ(window.summaryText(), QStringLiteral("3日分"));
+    window.toField()->setDate(QDate(2011, 10, 31));
+    EXPECT_EQ(window.summaryText(), QStringLiteral("4日分"));
+
+    struct Offered {
+        int format;
+        bool paper;
+        bool dayPerPage;
+    };
+    for (const Offered& row : {Offered{1, false, true}, Offered{2, false, false}, Offered{0, true, true}}) {
+        window.formatField()->setCurrentIndex(row.format);
+        EXPECT_EQ(window.paperField()->isEnabled(), row.paper) << row.format;
+        EXPECT_EQ(window.dayPerPageField()->isEnabled(), row.dayPerPage) << row.format;
+    }
+
+    window.formatField()->setCurrentIndex(2);
+    answer = QString::fromStdString(out.file("two months.txt"));
+    EXPECT_TRUE(window.resultRow()->text().isEmpty());
+    window.runButton()->click();
+    EXPECT_EQ(window.resultRow()->text(), QStringLiteral("書き出しました: ") + answer);
+    window.resultRow()->openFileButton()->click();
+    window.resultRow()->openFolderButton()->click();
+    EXPECT_EQ(opened, (std::vector<QString>{answer, QString::fromStdString(out.path())}));
+    // A new range is not what was written.
+    window.toField()->setDate(QDate(2011, 9, 30));
+    EXPECT_TRUE(window.resultRow()->text().isEmpty());
+    ExportResultRow::SetOpenerHook({});
 }
 
 } // namespace

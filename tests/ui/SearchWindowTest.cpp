@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 #include <fstream>
@@ -123,13 +124,15 @@ TEST_F(SearchWindowTest, ACopyOfADayIsItsOwnMarkedRowAndOpensReadOnly) {
     AfxGetApp()->m_pMainWnd = &diary;
     QStringList rows;
     std::string key;
-    bool opened = false, readOnly = false;
-    QString shownText, title;
+    bool opened = false, readOnly = false, closedByEscape = false;
+    QString shownText, title, selected, count;
+    QPoint viewerCentre, diaryCentre;
     RunModal(diary, [&] {
         SearchWindow* search = CtrlF(diary);
         ASSERT_NE(search, nullptr);
         TypeInto(search->queryField(), QStringLiteral("ｶﾞｯｺｳ"));
         rows = Rows(*search);
+        count = search->countText();
         QTest::keyClick(search->queryField(), Qt::Key_Down);
         QTest::keyClick(search->queryField(), Qt::Key_Return);
         key = diary.m_strDayKey;
@@ -139,11 +142,15 @@ TEST_F(SearchWindowTest, ACopyOfADayIsItsOwnMarkedRowAndOpensReadOnly) {
             readOnly = viewer->isReadOnly();
             shownText = viewer->toPlainText();
             title = viewer->windowTitle();
+            selected = viewer->textCursor().selectedText();
+            viewerCentre = viewer->frameGeometry().center();
+            diaryCentre = diary.GetSafeHwnd()->frameGeometry().center();
             viewer->selectAll();
             QTest::keyClick(viewer, Qt::Key_X, Qt::ControlModifier); // a cut does nothing here
             QTest::keyClick(viewer, Qt::Key_A);
             shownText += QStringLiteral("|") + viewer->toPlainText();
-            viewer->close();
+            QTest::keyClick(viewer, Qt::Key_Escape);
+            closedByEscape = !viewer->isVisible();
         }
     });
     EXPECT_EQ(rows, (QStringList{QStringLiteral("2011/09/01 (木)  友達とｶﾞｯｺｳへ行った"),
@@ -152,7 +159,13 @@ TEST_F(SearchWindowTest, ACopyOfADayIsItsOwnMarkedRowAndOpensReadOnly) {
                                  QStringLiteral("2010/03/15 (月)  がっこうの話"),
                                  QStringLiteral("1999/12/31 (金)  学校はガッコウ")}));
     EXPECT_EQ(key, "110905") << "a copy's row is no pick of its day";
+    // A day and its copy are counted apart.
+    EXPECT_EQ(count, QStringLiteral("3 日、コピー 1 件見つかりました"));
     EXPECT_TRUE(opened);
+    // Over the diary window, with the match selected; Escape closes it.
+    EXPECT_LE((viewerCentre - diaryCentre).manhattanLength(), 8); // the frame once shown
+    EXPECT_EQ(selected, QStringLiteral("ｶﾞｯｺｳ"));
+    EXPECT_TRUE(closedByEscape);
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(title, QStringLiteral("ひよみ帳 - ") + QString::fromStdString(copyName));
     EXPECT_EQ(shownText, QStringLiteral("別の機械で\nｶﾞｯｺｳを休んだ|別の機械で\nｶﾞｯｺｳを休んだ"));
@@ -424,9 +437,12 @@ TEST_F(SearchWindowTest, OpenedByCtrlFOrTheWindowMenuOnceModelessAndClosedByEsca
     int windows = 0;
     bool owned = false, diaryUsable = false, closed = false, diaryStillRunning = false;
     std::string typedInDiary;
+    QRect frame, work;
     RunModal(diary, [&] {
         first = CtrlF(diary);
         ASSERT_NE(first, nullptr);
+        frame = first->frameGeometry();
+        work = first->screen()->availableGeometry();
         owned = first->parentWidget() == diary.GetSafeHwnd();
         EXPECT_EQ(first->windowTitle(), QStringLiteral("検索"));
         // The diary takes input while the search window is open.
@@ -443,6 +459,8 @@ TEST_F(SearchWindowTest, OpenedByCtrlFOrTheWindowMenuOnceModelessAndClosedByEsca
         windows = SearchWindows();
     });
     EXPECT_TRUE(owned);
+    // Whole on the screen, beside the diary or at the screen's edge.
+    EXPECT_TRUE(work.contains(frame)) << frame.x() << "," << frame.y() << " in " << work.width();
     EXPECT_TRUE(diaryUsable);
     EXPECT_EQ(typedInDiary, "x");
     EXPECT_EQ(second, first);
