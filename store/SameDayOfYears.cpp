@@ -1,0 +1,94 @@
+#include "SameDayOfYears.h"
+
+#include "DayKeyNearToday.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+enum class Read { Missing, Done, Failed };
+
+// The whole regular file, opened without blocking (a peer may have put a pipe of that name there).
+Read ReadDayFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? Read::Missing : Read::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Read::Failed;
+    }
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 15];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            return Read::Failed;
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return Read::Done;
+}
+
+void AddYearsOf(const std::string& directory, int month, int day, int todayYear,
+                std::vector<YearOfDay>& found) {
+    for (int yy = 0; yy < 100; ++yy) {
+        const int key = yy * 10000 + month * 100 + day;
+        const auto date = DateOfDayKeyNearToday(key, todayYear);
+        if (!date) {
+            continue; // 29 February of a two-digit year that is never a leap year
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "/%06d.txt", key);
+        YearOfDay entry{*date, key, {}, true};
+        switch (ReadDayFile(directory + name, entry.bytes)) {
+        case Read::Missing:
+            break;
+        case Read::Failed:
+            entry.readable = false;
+            found.push_back(std::move(entry));
+            break;
+        case Read::Done:
+            if (!entry.bytes.empty()) {
+                found.push_back(std::move(entry));
+            }
+            break;
+        }
+    }
+}
+
+} // namespace
+
+bool IsLeapYear(int year) {
+    return DaysInMonth(year, 2) == 29;
+}
+
+std::vector<YearOfDay> SameDayOfYears(const std::string& directory, CivilDate selected, int todayYear) {
+    std::vector<YearOfDay> found;
+    if (selected.month < 1 || selected.month > 12 || selected.day < 1 || selected.day > 29 + 2) {
+        return found;
+    }
+    AddYearsOf(directory, selected.month, selected.day, todayYear, found);
+    if (selected.month == 2 && selected.day == 28 && !IsLeapYear(selected.year)) {
+        AddYearsOf(directory, 2, 29, todayYear, found);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const YearOfDay& a, const YearOfDay& b) { return b.date < a.date; });
+    return found;
+}
