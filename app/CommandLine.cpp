@@ -4,6 +4,7 @@
 #include "DayKeyDate.h"
 #include "DayRange.h"
 #include "DiaryExport.h"
+#include "SameDayCommand.h"
 
 #include <QGuiApplication>
 
@@ -18,7 +19,8 @@ namespace {
 constexpr int kFailed = 2;
 
 constexpr const char* kHelp =
-    "使い方: hiyomicho [--export ファイル [--from YYYY-MM-DD] [--to YYYY-MM-DD]]\n"
+    "使い方: hiyomicho [--export ファイル [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--layout ten-year]]\n"
+    "       hiyomicho --on MM-DD\n"
     "\n"
     "オプションなしで日記の窓を開きます。日記はプログラムのあるフォルダーの日のファイルです。\n"
     "\n"
@@ -26,13 +28,15 @@ constexpr const char* kHelp =
     "                       .pdf (PDF), .html (HTML, UTF-8), .txt (テキスト, UTF-8)\n"
     "  --from YYYY-MM-DD    この日から (省略時: 終了日の99年前の1月1日)\n"
     "  --to YYYY-MM-DD      この日まで (省略時: 今年の12月31日)\n"
+    "  --layout ten-year    十年日記: 一日一ページ、範囲の最後の十年の同じ日を並べます (.pdf)\n"
+    "  --on MM-DD           毎年のこの日の日記を新しい年から標準出力へ書きます (UTF-8)\n"
     "  --help               この説明を表示します\n"
     "\n"
     "書き出しは画面なしで動きます。書き出せたとき終了状態 0、できなかったとき 2 を返し、\n"
     "ファイルは作られず、日記のフォルダーは何も変わりません。\n";
 
 bool IsOwnOption(const std::string& arg) {
-    for (const char* name : {"--export", "--from", "--to"}) {
+    for (const char* name : {"--export", "--from", "--to", "--on", "--layout"}) {
         const std::string option(name);
         if (arg == option || arg.rfind(option + "=", 0) == 0) {
             return true;
@@ -101,6 +105,13 @@ int Export(const ExportRequest& request, int argc, char** argv) {
     if (!format) {
         return Fail("書き出す形式が分かりません (拡張子は .pdf, .html, .txt のいずれか): " + request.file);
     }
+    if (request.layout && *request.layout != "days" && *request.layout != "ten-year") {
+        return Fail("知らない組み方です (days か ten-year): --layout " + *request.layout);
+    }
+    const bool tenYear = request.layout == "ten-year";
+    if (tenYear && *format != DiaryExport::Format::Pdf) {
+        return Fail("十年日記は .pdf にだけ書き出せます: " + request.file);
+    }
     std::optional<CivilDate> from;
     std::optional<CivilDate> to;
     for (const auto& [given, date, option] :
@@ -151,6 +162,19 @@ int Export(const ExportRequest& request, int argc, char** argv) {
     return 0;
 }
 
+int SameDay(const std::string& monthDay) {
+    const std::optional<MonthDay> date = ParseMonthDay(monthDay);
+    if (!date) {
+        return Fail("日付が正しくありません (MM-DD の実在する日): --on " + monthDay);
+    }
+    std::string unreadable;
+    if (!WriteSameDay(DiaryFolder(), *date, CurrentYear(), std::cout, unreadable)) {
+        return Fail(unreadable.empty() ? std::string("標準出力に書き込めません")
+                                       : "日のファイルを読めません: " + unreadable);
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<ExportRequest> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -180,8 +204,11 @@ std::optional<ExportRequest> ParseCommandLine(const std::vector<std::string>& ar
             }
             hasFile = true;
             value = &request.file;
-        } else if (name == "--from" || name == "--to") {
-            std::optional<std::string>& slot = name == "--from" ? request.from : request.to;
+        } else if (name == "--from" || name == "--to" || name == "--on" || name == "--layout") {
+            std::optional<std::string>& slot = name == "--from" ? request.from
+                                               : name == "--to" ? request.to
+                                               : name == "--on" ? request.on
+                                                                : request.layout;
             if (slot) {
                 error = "オプションが二度指定されています: " + name;
                 return request;
@@ -205,7 +232,9 @@ std::optional<ExportRequest> ParseCommandLine(const std::vector<std::string>& ar
             return request;
         }
     }
-    if (!request.help && !hasFile) {
+    if (request.on && (hasFile || request.from || request.to || request.layout)) {
+        error = "--on は他のオプションと一緒には使えません";
+    } else if (!request.help && !hasFile && !request.on) {
         error = "--export で書き出すファイルを指定してください";
     }
     return request;
@@ -224,6 +253,9 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     if (request->help) {
         std::cout << kHelp;
         return std::cout.flush() ? 0 : kFailed;
+    }
+    if (request->on) {
+        return SameDay(*request->on);
     }
     return Export(*request, argc, argv);
 }
