@@ -132,6 +132,8 @@ bool CDiaryDlg::OnInitDialog() {
         menu->AppendMenu(MF_STRING, IDM_SEARCH, QStringLiteral("検索(&F)..."));
         menu->AppendMenu(MF_STRING, IDM_PRINT, QStringLiteral("印刷(&P)..."));
         menu->AppendMenu(MF_STRING, IDM_EXPORT, QStringLiteral("書き出し(&E)..."));
+        menu->AppendMenu(MF_STRING, IDM_SAME_DAY, QStringLiteral("この日の記録(&D)...\tCtrl+Shift+D"));
+        menu->AppendMenu(MF_STRING, IDM_YEAR, QStringLiteral("一年の記録(&Y)...\tCtrl+Shift+Y"));
         const QString about = LoadResourceString(IDS_ABOUTBOX);
         if (!about.isEmpty()) {
             menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
@@ -197,7 +199,7 @@ bool CDiaryDlg::PreTranslateMessage(Message& message) {
         OpenSearch();
         return true;
     }
-    if (TakeDiaryKey(message)) {
+    if (TakeDiaryKey(message) || TakeLookBackKey(message)) {
         return true;
     }
     return CDialog::PreTranslateMessage(message);
@@ -271,6 +273,10 @@ void CDiaryDlg::OnSysCommand(UINT command) {
         OpenPrint();
     } else if ((command & 0xFFF0) == IDM_EXPORT) {
         OpenExport();
+    } else if ((command & 0xFFF0) == IDM_SAME_DAY) {
+        OpenSameDay();
+    } else if ((command & 0xFFF0) == IDM_YEAR) {
+        OpenYear();
     } else {
         CDialog::OnSysCommand(command);
     }

@@ -132,11 +132,11 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
         QMenu menu;
         FillWindowMenu(menu, diary);
         const QList<QAction*> actions = menu.actions();
-        for (qsizetype i = actions.size() - 5; i < actions.size(); ++i) {
+        for (qsizetype i = actions.size() - 7; i < actions.size(); ++i) {
             menuTail << (actions[i]->isSeparator() ? "-" : actions[i]->text());
             menuCommands << actions[i]->data().toUInt();
         }
-        searchCommand = actions[actions.size() - 4]->data().toUInt();
+        searchCommand = actions[actions.size() - 6]->data().toUInt();
         aboutCommand = actions.back()->data().toUInt();
         bodyFont = diary.GetDlgItem(IDC_BODY)->GetSafeHwnd()->font();
         labelFont = diary.GetDlgItem(IDC_SIZE_LABEL)->GetSafeHwnd()->font();
@@ -150,8 +150,10 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
     EXPECT_EQ(title, QStringLiteral("ひよみ帳"));
     EXPECT_EQ(menuTail, (QStringList{"-", QStringLiteral("検索(&F)..."), QStringLiteral("印刷(&P)..."),
                                      QStringLiteral("書き出し(&E)..."),
+                                     QStringLiteral("この日の記録(&D)...\tCtrl+Shift+D"),
+                                     QStringLiteral("一年の記録(&Y)...\tCtrl+Shift+Y"),
                                      QStringLiteral("ひよみ帳 のバージョン情報(&A)...")}));
-    EXPECT_EQ(menuCommands.mid(2, 2), (QList<UINT>{IDM_PRINT, IDM_EXPORT}));
+    EXPECT_EQ(menuCommands.mid(2, 4), (QList<UINT>{IDM_PRINT, IDM_EXPORT, IDM_SAME_DAY, IDM_YEAR}));
     EXPECT_EQ(aboutCommand, static_cast<UINT>(IDM_ABOUTBOX));
     EXPECT_EQ(searchCommand, static_cast<UINT>(IDM_SEARCH));
     const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
