@@ -5,6 +5,7 @@
 #include "DayRange.h"
 #include "DiaryExport.h"
 #include "SameDayCommand.h"
+#include "TenYearLayout.h"
 
 #include <QGuiApplication>
 
@@ -145,6 +146,10 @@ int Export(const ExportRequest& request, int argc, char** argv) {
         return Fail("日のファイルを読めません: " + e.Name());
     }
 
+    DiaryLayout::Options options;
+    if (tenYear) {
+        options.tenYears = TenYearLayout::YearsOf(first, last);
+    }
     DiaryExport::Result result = DiaryExport::Result::Failed;
     if (*format == DiaryExport::Format::Pdf) {
         // Fonts and pages need Qt Gui, and no display: the off-screen platform, whatever the
@@ -152,9 +157,9 @@ int Export(const ExportRequest& request, int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         qInstallMessageHandler(QuietQt);
         QGuiApplication app(argc, argv);
-        result = DiaryExport::Write(request.file, *format, days, {});
+        result = DiaryExport::Write(request.file, *format, days, options);
     } else {
-        result = DiaryExport::Write(request.file, *format, days, {});
+        result = DiaryExport::Write(request.file, *format, days, options);
     }
     if (result != DiaryExport::Result::Written) {
         return Fail("ファイルに書き込めません: " + request.file);

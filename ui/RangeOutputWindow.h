@@ -61,6 +61,8 @@ public:
     QComboBox* paperField() const { return m_paper; }
     QCheckBox* dayPerPageField() const { return m_dayPerPage; }
     QComboBox* formatField() const { return m_format; }
+    // 日付順 or 十年日記 (TenYearLayout).
+    QComboBox* layoutField() const { return m_layout; }
     QPrintPreviewWidget* preview() const { return m_preview; }
     QPrinter* printer() const { return m_printer.get(); }
     QPushButton* runButton() const { return m_run; }
@@ -93,6 +95,7 @@ private:
     QComboBox* m_paper = nullptr;
     QCheckBox* m_dayPerPage = nullptr;
     QComboBox* m_format = nullptr;
+    QComboBox* m_layout = nullptr;
     QLabel* m_summary = nullptr;
     QPrintPreviewWidget* m_preview = nullptr;
     QPushButton* m_run = nullptr;

@@ -1,5 +1,6 @@
-// `hiyomicho --on MM-DD` through the real program, with no display at all: the same day of every
-// year newest first on stdout, the leap day, and bad input giving status 2 and one Japanese line.
+// `hiyomicho --on MM-DD` and `--export FILE --layout ten-year` through the real program, with no
+// display at all: the same day of every year newest first on stdout, the leap day, the 十年日記
+// PDF, and bad input giving status 2 and one Japanese line.
 #include "DesktopSession.h"
 #include "TempDir.h"
 
@@ -105,6 +106,28 @@ TEST_F(SameDayCommandLineTest, BadInputGivesStatusTwoAndOneLine) {
             << c.args << ": " << outcome.err;
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.args << ": " << outcome.err;
     }
+}
+
+TEST_F(SameDayCommandLineTest, TenYearPdfOfTheRangesLastTenYears) {
+    const Outcome pdf = Run("--export ten.pdf --from 2011-01-01 --to 2025-12-31 --layout ten-year");
+    EXPECT_EQ(pdf.status, 0) << pdf.err;
+    EXPECT_EQ(pdf.out + pdf.err, "");
+    EXPECT_NE(Capture("pdfinfo " + Quoted(out.file("ten.pdf"))).find("Pages:           366\n"), std::string::npos);
+    // 13 December is the 348th date of the year; 2011 is out of the last ten years, 2025 in.
+    const std::string page =
+        Capture("pdftotext -enc UTF-8 -f 348 -l 348 " + Quoted(out.file("ten.pdf")) + " -");
+    EXPECT_NE(page.find("12月13日"), std::string::npos) << page;
+    EXPECT_NE(page.find("2016年"), std::string::npos) << page;
+    EXPECT_EQ(page.find("2015年"), std::string::npos) << page;
+    EXPECT_NE(page.find("雨"), std::string::npos) << page;
+    EXPECT_EQ(page.find("x"), std::string::npos) << page;
+
+    for (const char* bad : {"--export ten.txt --layout ten-year", "--export ten.pdf --layout weekly"}) {
+        const Outcome outcome = Run(bad);
+        EXPECT_EQ(outcome.status, 2) << bad;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << bad << ": " << outcome.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out.file("ten.txt")));
 }
 
 } // namespace
