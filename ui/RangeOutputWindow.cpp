@@ -168,13 +168,18 @@ QString RangeOutputWindow::summaryText() const {
     return m_summary->text();
 }
 
+bool RangeOutputWindow::TenYearOffered() const {
+    return m_format == nullptr ||
+           kFormats[std::max(0, m_format->currentIndex())].format == DiaryExport::Format::Pdf;
+}
+
 DiaryLayout::Options RangeOutputWindow::Options() const {
     static constexpr DiaryLayout::Paper kPapers[] = {DiaryLayout::Paper::A4, DiaryLayout::Paper::JisB5,
                                                      DiaryLayout::Paper::A5};
     DiaryLayout::Options options;
     options.paper = kPapers[std::clamp(m_paper->currentIndex(), 0, 2)];
     options.dayPerPage = m_dayPerPage->isChecked();
-    if (m_layout->isEnabled() && m_layout->currentIndex() == 1) {
+    if (TenYearOffered() && m_layout->currentIndex() == 1) {
         options.tenYears = TenYearLayout::YearsOf(CivilOf(m_from->date()), CivilOf(m_to->date()));
     }
     return options;
@@ -193,8 +198,7 @@ std::optional<std::vector<RangeDay>> RangeOutputWindow::ReadDays() {
 
 void RangeOutputWindow::RangeChanged() {
     // The 十年日記 is a page of paper: print and PDF only.
-    m_layout->setEnabled(m_format == nullptr ||
-                         kFormats[std::max(0, m_format->currentIndex())].format == DiaryExport::Format::Pdf);
+    m_layout->setEnabled(TenYearOffered());
     m_dayPerPage->setEnabled(!Options().tenYears);
     const bool ordered = m_from->date() <= m_to->date();
     m_summary->setText(ordered ? QString() : QStringLiteral("開始日が終了日より後です"));

@@ -79,6 +79,8 @@ protected:
 private:
     std::optional<std::vector<RangeDay>> ReadDays();
     DiaryLayout::Options Options() const;
+    // Print, or export as PDF: the 十年日記 is a page of paper.
+    bool TenYearOffered() const;
     void RangeChanged();
     void PaintPreview(QPrinter* printer);
     void Export();
