@@ -8,10 +8,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,6 +49,50 @@ QString FirstLines(const QString& text) {
     }
     return lines.join(u'\n');
 }
+// An entry: its heading in bold over its first lines, with room between entries.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kPadding = 4;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QStyle* style = item.widget != nullptr ? item.widget->style() : nullptr;
+        if (style != nullptr) {
+            style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        }
+        painter->save();
+        const bool selected = (item.state & QStyle::State_Selected) != 0;
+        painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        QRect area = item.rect.adjusted(kPadding * 2, kPadding, -kPadding * 2, -kPadding);
+        QFont bold = item.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        // The face has no bold of its own on every desktop: the heading has its own colour too.
+        if (!selected) {
+            painter->setPen(item.palette.color(QPalette::Link));
+        }
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignTop, text.section(u'\n', 0, 0));
+        painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        area.setTop(area.top() + QFontMetrics(bold).height() + kPadding / 2);
+        QFont plain = item.font;
+        plain.setBold(false);
+        painter->setFont(plain);
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignTop, text.section(u'\n', 1));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int lines = static_cast<int>(text.count(u'\n')) + 1;
+        const QFontMetrics metrics(option.font);
+        return {option.rect.width(), lines * metrics.height() + kPadding * 3 + kPadding / 2};
+    }
+};
 } // namespace
 
 SameDayWindow::SameDayWindow(QWidget* owner, Host host)
@@ -61,7 +107,7 @@ SameDayWindow::SameDayWindow(QWidget* owner, Host host)
     m_title->setFont(titleFont);
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setWordWrap(true);
+    m_list->setItemDelegate(new EntryDelegate(m_list));
     m_list->setAlternatingRowColors(true);
     m_list->setAccessibleName(QStringLiteral("この日の各年"));
     m_list->installEventFilter(this);

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kCellSize = 20;
+constexpr int kCellSize = 18;
 constexpr int kGapToOwner = 8;
 
 QColor ShadeColor(YearRecord::Shade shade, const QPalette& palette) {
@@ -288,6 +288,10 @@ void YearWindow::PlaceBesideOwner() {
         if (at.x() < work.left()) {
             at.setX(std::max(work.left(), work.right() - width));
         }
+    }
+    // Its figures at the foot stay on the screen.
+    if (work.isValid() && at.y() + frameGeometry().height() > work.bottom()) {
+        at.setY(std::max(work.top(), work.bottom() - frameGeometry().height()));
     }
     move(at);
 }
