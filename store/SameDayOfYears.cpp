@@ -2,6 +2,7 @@
 
 #include "DayKeyNearToday.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,10 +47,13 @@ Read ReadDayFile(const std::string& path, std::string& bytes) {
     return Read::Done;
 }
 
-void AddYearsOf(const std::string& directory, int month, int day, int todayYear,
+void AddYearsOf(const std::string& directory, int month, int day, int todayYear, const ListedDayFiles* listed,
                 std::vector<YearOfDay>& found) {
     for (int yy = 0; yy < 100; ++yy) {
         const int key = yy * 10000 + month * 100 + day;
+        if (listed != nullptr && !listed->Has(key)) {
+            continue;
+        }
         const auto date = DateOfDayKeyNearToday(key, todayYear);
         if (!date) {
             continue; // 29 February of a two-digit year that is never a leap year
@@ -75,18 +79,55 @@ void AddYearsOf(const std::string& directory, int month, int day, int todayYear,
 
 } // namespace
 
+int ListedDayFiles::SlotOf(int keyNumber) {
+    const int yy = keyNumber / 10000;
+    const int month = keyNumber / 100 % 100;
+    const int day = keyNumber % 100;
+    if (keyNumber < 0 || yy > 99 || month < 1 || month > 12 || day < 1 || day > 31) {
+        return -1;
+    }
+    return (yy * 12 + month - 1) * 31 + day - 1;
+}
+
+ListedDayFiles ListedDayFiles::List(const std::string& directory) {
+    ListedDayFiles listed;
+    if (DIR* dir = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            listed.Update(entry->d_name, true);
+        }
+        ::closedir(dir);
+    }
+    return listed;
+}
+
+bool ListedDayFiles::Update(const std::string& fileName, bool there) {
+    const auto key = DayKeyNumberOfFileName(fileName);
+    const int slot = key ? SlotOf(*key) : -1;
+    if (slot < 0) {
+        return false;
+    }
+    m_listed.set(static_cast<std::size_t>(slot), there);
+    return true;
+}
+
+bool ListedDayFiles::Has(int keyNumber) const {
+    const int slot = SlotOf(keyNumber);
+    return slot >= 0 && m_listed.test(static_cast<std::size_t>(slot));
+}
+
 bool IsLeapYear(int year) {
     return DaysInMonth(year, 2) == 29;
 }
 
-std::vector<YearOfDay> SameDayOfYears(const std::string& directory, CivilDate selected, int todayYear) {
+std::vector<YearOfDay> SameDayOfYears(const std::string& directory, CivilDate selected, int todayYear,
+                                      const ListedDayFiles* listed) {
     std::vector<YearOfDay> found;
     if (selected.month < 1 || selected.month > 12 || selected.day < 1 || selected.day > 29 + 2) {
         return found;
     }
-    AddYearsOf(directory, selected.month, selected.day, todayYear, found);
+    AddYearsOf(directory, selected.month, selected.day, todayYear, listed, found);
     if (selected.month == 2 && selected.day == 28 && !IsLeapYear(selected.year)) {
-        AddYearsOf(directory, 2, 29, todayYear, found);
+        AddYearsOf(directory, 2, 29, todayYear, listed, found);
     }
     std::sort(found.begin(), found.end(),
               [](const YearOfDay& a, const YearOfDay& b) { return b.date < a.date; });

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DiaryLayout.h"
+#include "FolderWatch.h"
 #include "TextCodec.h"
 
 #include <QCalendarWidget>
@@ -15,6 +16,8 @@
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 namespace {
 constexpr int kWidth = 460;
@@ -134,8 +137,36 @@ SameDayWindow::SameDayWindow(QWidget* owner, Host host)
             }
         });
     }
+    m_watch =
+        std::make_unique<FolderWatch>(m_host.directory, [this](const std::vector<std::string>& names,
+                                                               bool lost) { FolderChanged(names, lost); });
     if (owner != nullptr) {
         owner->installEventFilter(this);
+    }
+}
+
+SameDayWindow::~SameDayWindow() = default;
+
+void SameDayWindow::FolderChanged(const std::vector<std::string>& names, bool lost) {
+    if (!m_listed) {
+        return; // listed at the first showing
+    }
+    bool shownDayChanged = lost;
+    if (lost || !m_watch->Watching()) {
+        m_listed = ListedDayFiles::List(m_host.directory);
+    } else {
+        for (const std::string& name : names) {
+            struct stat info {};
+            const bool there = ::stat((m_host.directory + "/" + name).c_str(), &info) == 0;
+            if (m_listed->Update(name, there)) {
+                const int monthDay = std::stoi(name.substr(2, 4));
+                shownDayChanged =
+                    shownDayChanged || monthDay == m_day.month() * 100 + m_day.day() || monthDay == 229;
+            }
+        }
+    }
+    if (shownDayChanged && isVisible()) {
+        Follow();
     }
 }
 
@@ -170,7 +201,12 @@ void SameDayWindow::Follow() {
                                    ? m_entries[static_cast<std::size_t>(m_list->currentRow())].date
                                    : CivilDate{};
     m_day = day;
-    m_entries = SameDayOfYears(m_host.directory, {day.year(), day.month(), day.day()}, today.year());
+    // Without a watch the listing could go stale: then every name of the day is asked for.
+    if (!m_listed && m_watch->Watching()) {
+        m_listed = ListedDayFiles::List(m_host.directory);
+    }
+    m_entries = SameDayOfYears(m_host.directory, {day.year(), day.month(), day.day()}, today.year(),
+                               m_listed ? &*m_listed : nullptr);
 
     const bool leapDaysBeside = day.month() == 2 && day.day() == 28 && !QDate::isLeapYear(day.year());
     QString title = QStringLiteral("%1月%2日の記録").arg(day.month()).arg(day.day());

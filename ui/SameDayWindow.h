@@ -4,17 +4,21 @@
 // ("2025年12月13日(土)・1年前") over the first lines of its text; the whole text of the current
 // entry shows below the list. The list follows the calendar's selection as it changes, reading
 // only that day's files. Enter or a double-click shows the entry's day in the diary through the
-// diary's own pick (which asks about unsaved edits); Escape closes. Owned by the diary window and
-// modeless, like the search window.
+// diary's own pick (which asks about unsaved edits); Escape closes. The folder is listed once and
+// watched, so that a change of the selection opens only the files that are there. Owned by the diary window
+// and modeless, like the search window.
 #include "SameDayOfYears.h"
 
 #include <QDate>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class FolderWatch;
 class QCalendarWidget;
 class QLabel;
 class QListWidget;
@@ -31,6 +35,7 @@ public:
     };
 
     SameDayWindow(QWidget* owner, Host host);
+    ~SameDayWindow() override;
 
     // Shows the window (or brings the open one forward), read again for the calendar's selection.
     void Present();
@@ -52,12 +57,16 @@ protected:
 
 private:
     void Follow();
+    void FolderChanged(const std::vector<std::string>& names, bool lost);
     void ShowCurrentText();
     void PlaceBesideOwner();
 
     Host m_host;
     QDate m_day;
     std::vector<YearOfDay> m_entries;
+    // The folder's day files, listed once and then kept up to date by the watch.
+    std::optional<ListedDayFiles> m_listed;
+    std::unique_ptr<FolderWatch> m_watch;
     QLabel* m_title = nullptr;
     QListWidget* m_list = nullptr;
     QPlainTextEdit* m_text = nullptr;

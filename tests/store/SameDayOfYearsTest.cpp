@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 namespace {
 
 struct NearCase {
@@ -94,6 +96,20 @@ TEST_F(SameDayOfYearsTest, TheCenturyFollowsToday) {
     Write("700101.txt", "x");
     EXPECT_EQ(Found({2026, 1, 1}, 2026).at(0).first, (CivilDate{2070, 1, 1}));
     EXPECT_EQ(Found({2026, 1, 1}, 2010).at(0).first, (CivilDate{1970, 1, 1}));
+}
+
+TEST_F(SameDayOfYearsTest, WithAListingOnlyListedNamesAreOpenedUntilUpdated) {
+    Write("251213.txt", "a");
+    ListedDayFiles listed = ListedDayFiles::List(m_dir.Path());
+    Write("241213.txt", "b");
+    EXPECT_EQ(SameDayOfYears(m_dir.Path(), {2026, 12, 13}, 2026, &listed).size(), 1u);
+    EXPECT_TRUE(listed.Update("241213.txt", true));
+    EXPECT_FALSE(listed.Update("241213.txt.tmp", true));
+    EXPECT_EQ(SameDayOfYears(m_dir.Path(), {2026, 12, 13}, 2026, &listed).size(), 2u);
+    std::remove(m_dir.File("251213.txt").c_str());
+    EXPECT_TRUE(listed.Update("251213.txt", false));
+    EXPECT_FALSE(listed.Has(251213));
+    EXPECT_EQ(SameDayOfYears(m_dir.Path(), {2026, 12, 13}, 2026, &listed).size(), 1u);
 }
 
 TEST_F(SameDayOfYearsTest, AnUnreadableFileIsListedAsSuch) {

@@ -68,6 +68,9 @@ TEST_F(LookBackWindowsTest, SameDayListsEveryYearNewestFirstAndFollowsTheCalenda
         followed = Headings(*window);
         diary.m_calendar.Calendar()->calendarWidget()->setSelectedDate(QDate(2011, 12, 31));
         afterProgramSelection = Headings(*window);
+        // Another program writes that day of another year: the list follows the folder.
+        folder.write("001231.txt", Sjis(u"二千年"));
+        EXPECT_TRUE(PumpUntil([&] { return Headings(*window).size() == 2; }));
     });
     EXPECT_EQ(first, (QStringList{QStringLiteral("2011年9月5日(月)・今年"),
                                   QStringLiteral("2010年9月5日(日)・1年前"),
