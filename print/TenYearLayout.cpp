@@ -74,9 +74,11 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLa
     table.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, kYearColumnPercent),
                                      QTextLength(QTextLength::PercentageLength, 100 - kYearColumnPercent)});
     table.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    table.setBorder(1);
+    table.setBorder(0.5);
     table.setBorderBrush(QColor(0x90, 0x90, 0x90));
-    table.setBorderCollapse(true);
+    // Collapsed borders are worked out edge by edge against each neighbour: twice the time of the
+    // whole PDF for 3,660 cells. Thin separate borders look the same on paper.
+    table.setBorderCollapse(false);
     table.setCellPadding(4);
     table.setCellSpacing(0);
     QTextTableFormat nextTable = table;
