@@ -133,10 +133,16 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         listOurs.push_back(Seconds([&] {
                                for (int i = 0; i < kListsPerRun; ++i) {
-                                   found = SameDayOfYears(dir, {2026, 12, 13}, 2026).size();
+                                   found = SameDayOfYears(dir, {2026, 12, 13}, 2026, &listed).size();
                                }
                            }) /
                            kListsPerRun);
+        listProbing.push_back(Seconds([&] {
+                                  for (int i = 0; i < kListsPerRun; ++i) {
+                                      found = SameDayOfYears(dir, {2026, 12, 13}, 2026).size();
+                                  }
+                              }) /
+                              kListsPerRun);
         listBare.push_back(Seconds([&] {
                                for (int i = 0; i < kListsPerRun; ++i) {
                                    read = 0;

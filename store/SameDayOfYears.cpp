@@ -26,11 +26,14 @@ Read ReadDayFile(const std::string& path, std::string& bytes) {
         ::close(fd);
         return Read::Failed;
     }
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 15];
+    // One byte more than the size asked for: a read that stops short of it, past the size, is the
+    // end of the file, with no further call to find it; a file that grew meanwhile is read on, and
+    // one that gave less than its size is read until the end is told.
+    const auto size = static_cast<std::size_t>(info.st_size);
+    bytes.resize(size + 1);
+    std::size_t have = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -41,8 +44,14 @@ Read ReadDayFile(const std::string& path, std::string& bytes) {
         if (n == 0) {
             break;
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        have += static_cast<std::size_t>(n);
+        if (have == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        } else if (have >= size) {
+            break; // short of what was asked, past the size: the end
+        }
     }
+    bytes.resize(have);
     ::close(fd);
     return Read::Done;
 }
