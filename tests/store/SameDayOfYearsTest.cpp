@@ -68,6 +68,16 @@ TEST_F(SameDayOfYearsTest, EveryYearOfThatMonthAndDayNewestFirstAndNothingElse) 
     EXPECT_EQ(Found({2026, 12, 13}), expected);
 }
 
+TEST_F(SameDayOfYearsTest, ALargeFileComesBackWhole) {
+    std::string large;
+    for (int i = 0; large.size() < 300000; ++i) {
+        large += std::to_string(i) + "\r\n";
+    }
+    Write("200707.txt", large);
+    ASSERT_EQ(Found({2026, 7, 7}).size(), 1u);
+    EXPECT_EQ(Found({2026, 7, 7})[0].second, large);
+}
+
 TEST_F(SameDayOfYearsTest, YearsWithoutAFileGiveNothing) {
     EXPECT_TRUE(Found({2026, 7, 7}).empty());
 }
