@@ -149,6 +149,7 @@ int Export(const ExportRequest& request, int argc, char** argv) {
     DiaryLayout::Options options;
     if (tenYear) {
         options.tenYears = TenYearLayout::YearsOf(first, last);
+        options.paper = DiaryLayout::Paper::JisB5; // the paper ten-year diaries come on
     }
     DiaryExport::Result result = DiaryExport::Result::Failed;
     if (*format == DiaryExport::Format::Pdf) {

@@ -112,7 +112,9 @@ TEST_F(SameDayCommandLineTest, TenYearPdfOfTheRangesLastTenYears) {
     const Outcome pdf = Run("--export ten.pdf --from 2011-01-01 --to 2025-12-31 --layout ten-year");
     EXPECT_EQ(pdf.status, 0) << pdf.err;
     EXPECT_EQ(pdf.out + pdf.err, "");
-    EXPECT_NE(Capture("pdfinfo " + Quoted(out.file("ten.pdf"))).find("Pages:           366\n"), std::string::npos);
+    const std::string info = Capture("pdfinfo " + Quoted(out.file("ten.pdf")));
+    EXPECT_NE(info.find("Pages:           366\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("516 x 729 pts"), std::string::npos) << info; // JIS B5
     // 13 December is the 348th date of the year; 2011 is out of the last ten years, 2025 in.
     const std::string page =
         Capture("pdftotext -enc UTF-8 -f 348 -l 348 " + Quoted(out.file("ten.pdf")) + " -");
