@@ -4,6 +4,8 @@
 #include "DayKeyDate.h"
 #include "DayRange.h"
 #include "DiaryExport.h"
+#include "SameDayCommand.h"
+#include "TenYearLayout.h"
 
 #include <QGuiApplication>
 
@@ -20,7 +22,8 @@ constexpr int kFailed = 2;
 constexpr int kSkipped = 1;
 
 constexpr const char* kHelp =
-    "使い方: hiyomicho [--export ファイル [--from YYYY-MM-DD] [--to YYYY-MM-DD]]\n"
+    "使い方: hiyomicho [--export ファイル [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--layout ten-year]]\n"
+    "       hiyomicho --on MM-DD\n"
     "\n"
     "オプションなしで日記の窓を開きます。日記はプログラムのあるフォルダーの日のファイルです。\n"
     "\n"
@@ -28,6 +31,8 @@ constexpr const char* kHelp =
     "                       .pdf (PDF), .html (HTML, UTF-8), .txt (テキスト, UTF-8)\n"
     "  --from YYYY-MM-DD    この日から (省略時: いちばん古い日)\n"
     "  --to YYYY-MM-DD      この日まで (省略時: いちばん新しい日)\n"
+    "  --layout ten-year    十年日記: 一日一ページ、範囲の最後の十年の同じ日を並べます (.pdf)\n"
+    "  --on MM-DD           毎年のこの日の日記を新しい年から標準出力へ書きます (UTF-8)\n"
     "  --help               この説明を表示します\n"
     "\n"
     "書き出しは画面なしで動きます。書き出せたとき終了状態 0、できなかったとき 2 を返し、\n"
@@ -36,7 +41,7 @@ constexpr const char* kHelp =
     "表示し、ほかの日を書き出して 1 を返します。\n";
 
 bool IsOwnOption(const std::string& arg) {
-    for (const char* name : {"--export", "--from", "--to"}) {
+    for (const char* name : {"--export", "--from", "--to", "--on", "--layout"}) {
         const std::string option(name);
         if (arg == option || arg.rfind(option + "=", 0) == 0) {
             return true;
@@ -111,6 +116,13 @@ int Export(const ExportRequest& request, int argc, char** argv) {
     if (!format) {
         return Fail("書き出す形式が分かりません (拡張子は .pdf, .html, .txt のいずれか): " + request.file);
     }
+    if (request.layout && *request.layout != "days" && *request.layout != "ten-year") {
+        return Fail("知らない組み方です (days か ten-year): --layout " + *request.layout);
+    }
+    const bool tenYear = request.layout == "ten-year";
+    if (tenYear && *format != DiaryExport::Format::Pdf) {
+        return Fail("十年日記は .pdf にだけ書き出せます: " + request.file);
+    }
     std::optional<CivilDate> from;
     std::optional<CivilDate> to;
     for (const auto& [given, date, option] :
@@ -160,6 +172,11 @@ int Export(const ExportRequest& request, int argc, char** argv) {
                     " まで");
     }
 
+    DiaryLayout::Options options;
+    if (tenYear) {
+        options.tenYears = TenYearLayout::YearsOf(first, last);
+        options.paper = DiaryLayout::Paper::JisB5; // the paper ten-year diaries come on
+    }
     DiaryExport::Result result = DiaryExport::Result::Failed;
     if (*format == DiaryExport::Format::Pdf) {
         // Fonts and pages need Qt Gui, and no display: the off-screen platform, whatever the
@@ -167,9 +184,9 @@ int Export(const ExportRequest& request, int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         qInstallMessageHandler(QuietQt);
         QGuiApplication app(argc, argv);
-        result = DiaryExport::Write(request.file, *format, days, {});
+        result = DiaryExport::Write(request.file, *format, days, options);
     } else {
-        result = DiaryExport::Write(request.file, *format, days, {});
+        result = DiaryExport::Write(request.file, *format, days, options);
     }
     if (result != DiaryExport::Result::Written) {
         return Fail("ファイルに書き込めません: " + request.file);
@@ -181,6 +198,19 @@ int Export(const ExportRequest& request, int argc, char** argv) {
         std::cerr << "hiyomicho: 書き出しませんでした: " << one.name << ": " << one.why << std::endl;
     }
     return skipped.empty() ? 0 : kSkipped;
+}
+
+int SameDay(const std::string& monthDay) {
+    const std::optional<MonthDay> date = ParseMonthDay(monthDay);
+    if (!date) {
+        return Fail("日付が正しくありません (MM-DD の実在する日): --on " + monthDay);
+    }
+    std::string unreadable;
+    if (!WriteSameDay(DiaryFolder(), *date, CurrentYear(), std::cout, unreadable)) {
+        return Fail(unreadable.empty() ? std::string("標準出力に書き込めません")
+                                       : "日のファイルを読めません: " + unreadable);
+    }
+    return 0;
 }
 
 } // namespace
@@ -212,8 +242,11 @@ std::optional<ExportRequest> ParseCommandLine(const std::vector<std::string>& ar
             }
             hasFile = true;
             value = &request.file;
-        } else if (name == "--from" || name == "--to") {
-            std::optional<std::string>& slot = name == "--from" ? request.from : request.to;
+        } else if (name == "--from" || name == "--to" || name == "--on" || name == "--layout") {
+            std::optional<std::string>& slot = name == "--from" ? request.from
+                                               : name == "--to" ? request.to
+                                               : name == "--on" ? request.on
+                                                                : request.layout;
             if (slot) {
                 error = "オプションが二度指定されています: " + name;
                 return request;
@@ -237,7 +270,9 @@ std::optional<ExportRequest> ParseCommandLine(const std::vector<std::string>& ar
             return request;
         }
     }
-    if (!request.help && !hasFile) {
+    if (request.on && (hasFile || request.from || request.to || request.layout)) {
+        error = "--on は他のオプションと一緒には使えません";
+    } else if (!request.help && !hasFile && !request.on) {
         error = "--export で書き出すファイルを指定してください";
     }
     return request;
@@ -256,6 +291,9 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     if (request->help) {
         std::cout << kHelp;
         return std::cout.flush() ? 0 : kFailed;
+    }
+    if (request->on) {
+        return SameDay(*request->on);
     }
     return Export(*request, argc, argv);
 }

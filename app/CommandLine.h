@@ -16,6 +16,8 @@ struct ExportRequest {
     std::string file;
     std::optional<std::string> from; // YYYY-MM-DD as given
     std::optional<std::string> to;
+    std::optional<std::string> on;     // MM-DD: the same day of every year, to stdout
+    std::optional<std::string> layout; // "days" or "ten-year"
 };
 
 // None when no argument is one of the program's options; otherwise the request or `error` (the

@@ -1,5 +1,6 @@
 #include "DiaryLayout.h"
 
+#include "TenYearLayout.h"
 #include "TextCodec.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -83,15 +84,50 @@ QFont HeadingFont() {
 }
 
 QPageSize PageSizeOf(Paper paper) {
-    return paper == Paper::JisB5 ? QPageSize(QPageSize::JisB5) : QPageSize(QPageSize::A4);
+    switch (paper) {
+    case Paper::JisB5:
+        return QPageSize(QPageSize::JisB5);
+    case Paper::A5:
+        return QPageSize(QPageSize::A5);
+    case Paper::A4:
+        break;
+    }
+    return QPageSize(QPageSize::A4);
 }
 
 QMarginsF PageMarginsMillimetres() {
     return {20, 20, 20, 15};
 }
 
+void InsertDayText(QTextCursor& cursor, const std::string& bytes, const QTextCharFormat& body) {
+    // The text box shows a byte that is no character as a coloured cell; so does the page. 〓 is
+    // the Japanese printer's mark for a character that cannot be set; the face has it.
+    QTextCharFormat keptChars = body;
+    keptChars.setBackground(QColor(0xFF, 0xB0, 0xB0));
+    keptChars.setForeground(QColor(0x90, 0x00, 0x00));
+    const QChar keptMark(0x3013);
+    const std::u16string decoded = TextCodec::Decode(bytes);
+    std::size_t start = 0;
+    for (std::size_t j = 0; j <= decoded.size(); ++j) {
+        if (j < decoded.size() && !TextCodec::IsKeptByteCharacter(decoded[j])) {
+            continue;
+        }
+        if (j > start) {
+            cursor.insertText(QString::fromUtf16(decoded.data() + start, static_cast<qsizetype>(j - start)),
+                              body);
+        }
+        if (j < decoded.size()) {
+            cursor.insertText(QString(keptMark), keptChars);
+        }
+        start = j + 1;
+    }
+}
+
 std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const Options& options,
                                       const Progress& progress) {
+    if (options.tenYears) {
+        return TenYearLayout::LayOut(days, *options.tenYears, progress);
+    }
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(BodyFont());
@@ -101,10 +137,6 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const O
     headingChars.setFont(HeadingFont());
     QTextCharFormat bodyChars;
     bodyChars.setFont(BodyFont());
-    // The text box shows a byte that is no character as a coloured cell; so does the page.
-    QTextCharFormat keptChars = bodyChars;
-    keptChars.setBackground(QColor(0xFF, 0xB0, 0xB0));
-    keptChars.setForeground(QColor(0x90, 0x00, 0x00));
 
     QTextBlockFormat headingBlock;
     headingBlock.setHeadingLevel(2);
@@ -117,8 +149,6 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const O
     }
     const QTextBlockFormat bodyBlock;
 
-    // 〓 is the Japanese printer's mark for a character that cannot be set; the face has it.
-    const QChar keptMark(0x3013);
     QTextCursor cursor(document.get());
     cursor.beginEditBlock();
     const int total = static_cast<int>(days.size());
@@ -135,21 +165,7 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const O
         }
         cursor.insertText(DayHeading(day.date), headingChars);
         cursor.insertBlock(bodyBlock, bodyChars);
-        const std::u16string decoded = TextCodec::Decode(day.bytes);
-        std::size_t start = 0;
-        for (std::size_t j = 0; j <= decoded.size(); ++j) {
-            if (j < decoded.size() && !TextCodec::IsKeptByteCharacter(decoded[j])) {
-                continue;
-            }
-            if (j > start) {
-                cursor.insertText(
-                    QString::fromUtf16(decoded.data() + start, static_cast<qsizetype>(j - start)), bodyChars);
-            }
-            if (j < decoded.size()) {
-                cursor.insertText(QString(keptMark), keptChars);
-            }
-            start = j + 1;
-        }
+        InsertDayText(cursor, day.bytes, bodyChars);
     }
     cursor.endEditBlock();
     return Report(progress, total, total) ? std::move(document) : nullptr;

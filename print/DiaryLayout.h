@@ -13,19 +13,33 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
+class QTextCharFormat;
+class QTextCursor;
 class QTextDocument;
 
 namespace DiaryLayout {
 
-enum class Paper { A4, JisB5 };
+enum class Paper { A4, JisB5, A5 };
+
+// The years from `first` to `last`, both included.
+struct YearSpan {
+    int first = 0;
+    int last = 0;
+};
 
 struct Options {
+    Options() = default;
+    Options(Paper paperSize, bool newPagePerDay) : paper(paperSize), dayPerPage(newPagePerDay) {}
+
     Paper paper = Paper::A4;
     bool dayPerPage = false;
+    // The 十年日記 page for these years (TenYearLayout) in place of the days one after another.
+    std::optional<YearSpan> tenYears;
 };
 
 // Told how far the work is (`done` of `total` steps); answers false to stop it.
@@ -37,6 +51,9 @@ QString DayHeading(CivilDate date);
 // A day's text as the reader sees it: line breaks as U+2029 (between paragraphs) and U+2028
 // (within one), each kept byte as `keptByte`.
 QString DayText(const std::string& bytes, QChar keptByte);
+
+// Inserts a day's text at `cursor` in `body`, each byte that is no character as a marked 〓.
+void InsertDayText(QTextCursor& cursor, const std::string& bytes, const QTextCharFormat& body);
 
 // The text box's face ("ＭＳ Ｐゴシック", which stands for IPAPGothic here) at the printed size.
 QFont BodyFont();

@@ -37,3 +37,5 @@
 #define IDM_SEARCH 0x0020
 #define IDM_PRINT 0x0030
 #define IDM_EXPORT 0x0040
+#define IDM_SAME_DAY 0x0100
+#define IDM_YEAR 0x0110

@@ -148,6 +148,10 @@ bool CDiaryDlg::OnInitDialog() {
                          QKeySequence(Qt::CTRL | Qt::Key_P));
         menu->AppendMenu(MF_STRING, IDM_EXPORT, QStringLiteral("書き出し(&E)..."),
                          QKeySequence(Qt::CTRL | Qt::Key_E));
+        menu->AppendMenu(MF_STRING, IDM_SAME_DAY, QStringLiteral("この日の記録(&D)..."),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+        menu->AppendMenu(MF_STRING, IDM_YEAR, QStringLiteral("一年の記録(&Y)..."),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
         const QString about = LoadResourceString(IDS_ABOUTBOX);
         if (!about.isEmpty()) {
             menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
@@ -228,7 +232,7 @@ bool CDiaryDlg::PreTranslateMessage(Message& message) {
         OpenSearch();
         return true;
     }
-    if (TakeDiaryKey(message)) {
+    if (TakeDiaryKey(message) || TakeLookBackKey(message)) {
         return true;
     }
     return CDialog::PreTranslateMessage(message);
@@ -302,6 +306,10 @@ void CDiaryDlg::OnSysCommand(UINT command) {
         OpenPrint();
     } else if ((command & 0xFFF0) == IDM_EXPORT) {
         OpenExport();
+    } else if ((command & 0xFFF0) == IDM_SAME_DAY) {
+        OpenSameDay();
+    } else if ((command & 0xFFF0) == IDM_YEAR) {
+        OpenYear();
     } else {
         CDialog::OnSysCommand(command);
     }

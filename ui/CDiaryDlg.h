@@ -26,6 +26,8 @@ struct RecoveredText;
 struct RecoveryBase;
 class SearchWindow;
 class RangeOutputWindow;
+class SameDayWindow;
+class YearWindow;
 
 class CDiaryDlg : public CDialog {
 public:
@@ -48,6 +50,9 @@ public:
     // The print window ("印刷") and the export window ("書き出し"): opened, or brought forward.
     RangeOutputWindow* OpenPrint();
     RangeOutputWindow* OpenExport();
+    // この日の記録 (Ctrl+Shift+D) and 一年の記録 (Ctrl+Shift+Y): opened, or brought forward.
+    void OpenSameDay();
+    void OpenYear();
 
     // The smallest outer size the user can drag the window to.
     static constexpr int kMinTrackWidth = 500;
@@ -115,6 +120,8 @@ private:
     void ShowOutsideText(std::optional<std::string> now);
     // Ctrl+S, F3 and Shift+F3 (DiaryKeys.h); true when the key was taken.
     bool TakeDiaryKey(const Message& message);
+    // Ctrl+Shift+D and Ctrl+Shift+Y; true when the key was taken.
+    bool TakeLookBackKey(const Message& message);
 
     QDate m_dayOfKey;                          // the day m_strDayKey names, for putting the selection back
     std::optional<std::string> m_dayFileBytes; // as last loaded or saved; none: no file
@@ -132,5 +139,7 @@ private:
     QPointer<SearchWindow> m_searchWindow;
     QPointer<RangeOutputWindow> m_printWindow;
     QPointer<RangeOutputWindow> m_exportWindow;
+    QPointer<SameDayWindow> m_sameDayWindow;
+    QPointer<YearWindow> m_yearWindow;
     RangeOutputWindow* OpenRangeOutput(QPointer<RangeOutputWindow>& window, bool print);
 };

@@ -8,6 +8,7 @@
 #include "MessageBox.h"
 #include "PreviewPager.h"
 #include "WrittenDayCount.h"
+#include "TenYearLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,8 +86,13 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
     m_paper = new QComboBox(this);
     m_paper->addItem(QStringLiteral("A4 (210 × 297 mm)"));
     m_paper->addItem(QStringLiteral("B5 (JIS, 182 × 257 mm)"));
+    m_paper->addItem(QStringLiteral("A5 (148 × 210 mm)"));
     m_paper->setAccessibleName(QStringLiteral("用紙"));
     m_dayPerPage = new QCheckBox(QStringLiteral("1日ごとに新しいページ(&N)"), this);
+    m_layout = new QComboBox(this);
+    m_layout->addItem(QStringLiteral("日付順"));
+    m_layout->addItem(QStringLiteral("十年日記 (1日1ページ、範囲の最後の十年)"));
+    m_layout->setAccessibleName(QStringLiteral("組み方"));
     m_summary = new QLabel(this);
     m_summary->setTextFormat(Qt::PlainText);
 
@@ -102,6 +108,7 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
         m_format->setAccessibleName(QStringLiteral("形式"));
         form->addRow(QStringLiteral("形式(&K):"), m_format);
     }
+    form->addRow(QStringLiteral("組み方(&L):"), m_layout);
     form->addRow(QStringLiteral("用紙(&S):"), m_paper);
     form->addRow(QString(), m_dayPerPage);
     form->addRow(QString(), m_summary);
@@ -148,6 +155,10 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
     }
     connect(m_paper, &QComboBox::currentIndexChanged, this, [this] { RangeChanged(); });
     connect(m_dayPerPage, &QCheckBox::toggled, this, [this] { RangeChanged(); });
+    connect(m_layout, &QComboBox::currentIndexChanged, this, [this] { RangeChanged(); });
+    if (m_format != nullptr) {
+        connect(m_format, &QComboBox::currentIndexChanged, this, [this] { RangeChanged(); });
+    }
     connect(m_run, &QPushButton::clicked, this, [this] { Run(); });
     connect(m_close, &QPushButton::clicked, this, [this] { close(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_stopRequested = true; });
@@ -219,9 +230,21 @@ QString RangeOutputWindow::summaryText() const {
     return m_summary->text();
 }
 
+bool RangeOutputWindow::TenYearOffered() const {
+    return m_format == nullptr ||
+           kFormats[std::max(0, m_format->currentIndex())].format == DiaryExport::Format::Pdf;
+}
+
 DiaryLayout::Options RangeOutputWindow::Options() const {
-    return {m_paper->currentIndex() == 1 ? DiaryLayout::Paper::JisB5 : DiaryLayout::Paper::A4,
-            m_dayPerPage->isChecked()};
+    static constexpr DiaryLayout::Paper kPapers[] = {DiaryLayout::Paper::A4, DiaryLayout::Paper::JisB5,
+                                                     DiaryLayout::Paper::A5};
+    DiaryLayout::Options options;
+    options.paper = kPapers[std::clamp(m_paper->currentIndex(), 0, 2)];
+    options.dayPerPage = m_dayPerPage->isChecked();
+    if (TenYearOffered() && m_layout->currentIndex() == 1) {
+        options.tenYears = TenYearLayout::YearsOf(CivilOf(m_from->date()), CivilOf(m_to->date()));
+    }
+    return options;
 }
 
 std::optional<std::vector<RangeDay>> RangeOutputWindow::ReadDays() {
@@ -256,6 +279,11 @@ void RangeOutputWindow::FormatChanged() {
 }
 
 void RangeOutputWindow::RangeChanged() {
+    // The 十年日記 is a page of paper: print and PDF only; it has no day per page of its own.
+    m_layout->setEnabled(TenYearOffered());
+    if (m_format == nullptr || kFormats[std::max(0, m_format->currentIndex())].format != DiaryExport::Format::Text) {
+        m_dayPerPage->setEnabled(!Options().tenYears);
+    }
     const QString problem = RangeProblem();
     if (m_result != nullptr) {
         m_result->hide();

@@ -66,6 +66,8 @@ public:
     QComboBox* paperField() const { return m_paper; }
     QCheckBox* dayPerPageField() const { return m_dayPerPage; }
     QComboBox* formatField() const { return m_format; }
+    // 日付順 or 十年日記 (TenYearLayout).
+    QComboBox* layoutField() const { return m_layout; }
     PreviewPager* preview() const { return m_preview; }
     QPrinter* printer() const { return m_printer.get(); }
     QPushButton* runButton() const { return m_run; }
@@ -90,6 +92,8 @@ private:
     DiaryLayout::Options Options() const;
     // Why the range cannot be used (a field's problem, the order), empty when it can.
     QString RangeProblem() const;
+    // Print, or export as PDF: the 十年日記 is a page of paper.
+    bool TenYearOffered() const;
     void RangeChanged();
     // Export: what the chosen format ignores (the paper, a page per day) cannot be chosen.
     void FormatChanged();
@@ -109,6 +113,7 @@ private:
     QComboBox* m_paper = nullptr;
     QCheckBox* m_dayPerPage = nullptr;
     QComboBox* m_format = nullptr;
+    QComboBox* m_layout = nullptr;
     QLabel* m_summary = nullptr;
     PreviewPager* m_preview = nullptr;
     QPushButton* m_run = nullptr;

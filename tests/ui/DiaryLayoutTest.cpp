@@ -133,12 +133,12 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
         QMenu menu;
         FillWindowMenu(menu, diary);
         const QList<QAction*> actions = menu.actions();
-        for (qsizetype i = actions.size() - 5; i < actions.size(); ++i) {
+        for (qsizetype i = actions.size() - 7; i < actions.size(); ++i) {
             menuTail << (actions[i]->isSeparator() ? "-" : actions[i]->text());
             menuCommands << actions[i]->data().toUInt();
             menuKeys << actions[i]->shortcut().toString();
         }
-        searchCommand = actions[actions.size() - 4]->data().toUInt();
+        searchCommand = actions[actions.size() - 6]->data().toUInt();
         aboutCommand = actions.back()->data().toUInt();
         bodyFont = diary.GetDlgItem(IDC_BODY)->GetSafeHwnd()->font();
         labelFont = diary.GetDlgItem(IDC_SIZE_LABEL)->GetSafeHwnd()->font();
@@ -152,10 +152,12 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
     EXPECT_EQ(title, QStringLiteral("ひよみ帳"));
     EXPECT_EQ(menuTail, (QStringList{"-", QStringLiteral("検索(&F)..."), QStringLiteral("印刷(&P)..."),
                                      QStringLiteral("書き出し(&E)..."),
+                                     QStringLiteral("この日の記録(&D)..."),
+                                     QStringLiteral("一年の記録(&Y)..."),
                                      QStringLiteral("ひよみ帳 のバージョン情報(&A)...")}));
-    EXPECT_EQ(menuCommands.mid(2, 2), (QList<UINT>{IDM_PRINT, IDM_EXPORT}));
+    EXPECT_EQ(menuCommands.mid(2, 4), (QList<UINT>{IDM_PRINT, IDM_EXPORT, IDM_SAME_DAY, IDM_YEAR}));
     // Each item's key beside it.
-    EXPECT_EQ(menuKeys, (QStringList{"", "Ctrl+F", "Ctrl+P", "Ctrl+E", ""}));
+    EXPECT_EQ(menuKeys, (QStringList{"", "Ctrl+F", "Ctrl+P", "Ctrl+E", "Ctrl+Shift+D", "Ctrl+Shift+Y", ""}));
     EXPECT_EQ(aboutCommand, static_cast<UINT>(IDM_ABOUTBOX));
     EXPECT_EQ(searchCommand, static_cast<UINT>(IDM_SEARCH));
     const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());

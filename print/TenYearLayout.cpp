@@ -1,0 +1,123 @@
+#include "TenYearLayout.h"
+
+#include <QColor>
+#include <QDate>
+#include <QFontMetricsF>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <map>
+#include <tuple>
+
+namespace TenYearLayout {
+
+namespace {
+
+constexpr int kMaxYears = 10;
+constexpr int kDatesPerReport = 32;
+// The width of the year's column, in percent of the page's.
+constexpr qreal kYearColumnPercent = 16;
+
+QString YearLabel(int year, int month, int day) {
+    static const char16_t* const kWeekdays[] = {u"月", u"火", u"水", u"木", u"金", u"土", u"日"};
+    const QDate date(year, month, day);
+    // 29 February of a common year: the year's block stays, empty, as on paper.
+    const QString weekday =
+        date.isValid() ? QStringLiteral("(%1)").arg(QString::fromUtf16(kWeekdays[date.dayOfWeek() - 1]))
+                       : QStringLiteral("—");
+    return QStringLiteral("%1年\n%2").arg(year).arg(weekday);
+}
+
+} // namespace
+
+DiaryLayout::YearSpan YearsOf(CivilDate first, CivilDate last) {
+    return {std::max(first.year, last.year - (kMaxYears - 1)), last.year};
+}
+
+QString DateHeading(int month, int day) {
+    return QStringLiteral("%1月%2日").arg(month).arg(day);
+}
+
+std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLayout::YearSpan years,
+                                      const DiaryLayout::Progress& progress) {
+    std::map<std::tuple<int, int, int>, const std::string*> byDate;
+    for (const RangeDay& day : days) {
+        if (day.date.year >= years.first && day.date.year <= years.last) {
+            byDate[{day.date.year, day.date.month, day.date.day}] = &day.bytes;
+        }
+    }
+
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(DiaryLayout::BodyFont());
+    document->setDocumentMargin(0);
+
+    QTextCharFormat headingChars;
+    headingChars.setFont(DiaryLayout::HeadingFont());
+    QTextCharFormat yearChars;
+    QFont yearFont = DiaryLayout::BodyFont();
+    yearFont.setBold(true);
+    yearChars.setFont(yearFont);
+    QTextCharFormat bodyChars;
+    bodyChars.setFont(DiaryLayout::BodyFont());
+    // An empty year keeps room for a few lines, as a paper diary's block does.
+    QTextBlockFormat emptyBlock;
+    emptyBlock.setBottomMargin(QFontMetricsF(DiaryLayout::BodyFont()).height() * 2);
+    QTextBlockFormat headingBlock;
+    headingBlock.setAlignment(Qt::AlignHCenter);
+    headingBlock.setHeadingLevel(2);
+
+    QTextTableFormat table;
+    table.setHeaderRowCount(1);
+    table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    table.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, kYearColumnPercent),
+                                     QTextLength(QTextLength::PercentageLength, 100 - kYearColumnPercent)});
+    table.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    table.setBorder(0.5);
+    table.setBorderBrush(QColor(0x90, 0x90, 0x90));
+    // Collapsed borders are worked out edge by edge against each neighbour: twice the time of the
+    // whole PDF for 3,660 cells. Thin separate borders look the same on paper.
+    table.setBorderCollapse(false);
+    table.setCellPadding(4);
+    table.setCellSpacing(0);
+    QTextTableFormat nextTable = table;
+    nextTable.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+
+    const int rows = years.last - years.first + 1;
+    QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
+    int done = 0;
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 1; day <= DaysInMonth(2000, month); ++day, ++done) {
+            if (done % kDatesPerReport == 0 && progress && !progress(done, 366)) {
+                return nullptr;
+            }
+            QTextTable* page = cursor.insertTable(1 + rows, 2, done == 0 ? table : nextTable);
+            page->mergeCells(0, 0, 1, 2);
+            QTextCursor at = page->cellAt(0, 0).firstCursorPosition();
+            at.setBlockFormat(headingBlock);
+            at.insertText(DateHeading(month, day), headingChars);
+            for (int row = 0; row < rows; ++row) {
+                const int year = years.first + row;
+                at = page->cellAt(1 + row, 0).firstCursorPosition();
+                at.insertText(YearLabel(year, month, day), yearChars);
+                at = page->cellAt(1 + row, 1).firstCursorPosition();
+                const auto found = byDate.find({year, month, day});
+                if (found == byDate.end()) {
+                    at.setBlockFormat(emptyBlock);
+                    continue;
+                }
+                DiaryLayout::InsertDayText(at, *found->second, bodyChars);
+            }
+            cursor.movePosition(QTextCursor::End);
+        }
+    }
+    cursor.endEditBlock();
+    if (progress && !progress(366, 366)) {
+        return nullptr;
+    }
+    return document;
+}
+
+} // namespace TenYearLayout
