@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "CWinApp.h"
+#include "DiaryLocation.h"
 #include "DayKeyDate.h"
 #include "DayRange.h"
 #include "DiaryExport.h"
@@ -18,15 +18,18 @@ namespace {
 constexpr int kFailed = 2;
 
 constexpr const char* kHelp =
-    "使い方: hiyomicho [--export ファイル [--from YYYY-MM-DD] [--to YYYY-MM-DD]]\n"
+    "使い方: hiyomicho [--dir フォルダー] [--export ファイル [--from YYYY-MM-DD] [--to YYYY-MM-DD]]\n"
     "\n"
     "オプションなしで日記の窓を開きます。日記はプログラムのあるフォルダーの日のファイルです。\n"
     "\n"
+    "  --dir フォルダー     このフォルダーの日記を開きます (なければ作ります)。設定ファイルは\n"
+    "                       $XDG_CONFIG_HOME/hiyomicho/hiyomicho.ini です\n"
     "  --export ファイル    日記を窓を開かずにファイルへ書き出します。形式は拡張子で決まります:\n"
     "                       .pdf (PDF), .html (HTML, UTF-8), .txt (テキスト, UTF-8)\n"
     "  --from YYYY-MM-DD    この日から (省略時: 終了日の99年前の1月1日)\n"
     "  --to YYYY-MM-DD      この日まで (省略時: 今年の12月31日)\n"
     "  --help               この説明を表示します\n"
+    "  --version            版を表示します\n"
     "\n"
     "書き出しは画面なしで動きます。書き出せたとき終了状態 0、できなかったとき 2 を返し、\n"
     "ファイルは作られず、日記のフォルダーは何も変わりません。\n";
@@ -38,7 +41,7 @@ bool IsOwnOption(const std::string& arg) {
             return true;
         }
     }
-    return arg == "--help" || arg == "-h";
+    return arg == "--help" || arg == "-h" || arg == "--version";
 }
 
 std::optional<CivilDate> ParseDate(const std::string& text) {
@@ -81,8 +84,7 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
 }
 
 std::string DiaryFolder() {
-    const std::string program = CWinApp::ProgramPath();
-    return program.substr(0, program.find_last_of('/'));
+    return DiaryLocation::Current().folder;
 }
 
 // True when `file` is a day file of the diary: writing it would change the diary.
@@ -169,6 +171,10 @@ std::optional<ExportRequest> ParseCommandLine(const std::vector<std::string>& ar
             request.help = true;
             continue;
         }
+        if (arg == "--version") {
+            request.version = true;
+            continue;
+        }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         std::string* value = nullptr;
@@ -205,7 +211,7 @@ std::optional<ExportRequest> ParseCommandLine(const std::vector<std::string>& ar
             return request;
         }
     }
-    if (!request.help && !hasFile) {
+    if (!request.help && !request.version && !hasFile) {
         error = "--export で書き出すファイルを指定してください";
     }
     return request;
@@ -223,6 +229,10 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     }
     if (request->help) {
         std::cout << kHelp;
+        return std::cout.flush() ? 0 : kFailed;
+    }
+    if (request->version) {
+        std::cout << "hiyomicho " HIYOMICHO_VERSION "\n";
         return std::cout.flush() ? 0 : kFailed;
     }
     return Export(*request, argc, argv);
