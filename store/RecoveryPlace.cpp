@@ -53,11 +53,38 @@ bool MakeFolders(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+// The mounted locked diary and the place inside it, once KeepInside named them.
+struct Inside {
+    std::string diary; // canonical
+    std::string place;
+};
+Inside& InsidePlace() {
+    static Inside inside;
+    return inside;
+}
+
 } // namespace
 
 namespace RecoveryPlace {
 
+void KeepInside(const std::string& diaryFolder, const std::string& machineId) {
+    std::string diary = Canonical(diaryFolder);
+    while (diary.size() > 1 && diary.back() == '/') {
+        diary.pop_back();
+    }
+    InsidePlace() = {diary, diary + "/.hiyomicho/recovery-" + machineId};
+}
+
 std::string For(const std::string& diaryFolder) {
+    if (const Inside& inside = InsidePlace(); !inside.diary.empty()) {
+        std::string canonical = Canonical(diaryFolder);
+        while (canonical.size() > 1 && canonical.back() == '/') {
+            canonical.pop_back();
+        }
+        if (canonical == inside.diary) {
+            return inside.place;
+        }
+    }
     const std::string stateHome = StateHome();
     if (stateHome.empty()) {
         return {};
