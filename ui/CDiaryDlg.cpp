@@ -9,6 +9,7 @@
 #include "DayKey.h"
 #include "DayKeyDate.h"
 #include "FileException.h"
+#include "CipherFolderWatch.h"
 #include "FolderWatch.h"
 #include "InfoPanel.h"
 #include "MessageBox.h"
@@ -19,6 +20,7 @@
 #include "RecoveryKeeper.h"
 #include "RecoveryOffer.h"
 #include "RecoveryPlace.h"
+#include "UnlockedDiary.h"
 #include "ResourceLoader.h"
 #include "SearchWindow.h"
 #include "SystemMetrics.h"
@@ -149,6 +151,9 @@ bool CDiaryDlg::OnInitDialog() {
     m_folderWatch =
         std::make_unique<FolderWatch>(WorkingDirectory(), [this](const std::vector<std::string>& names,
                                                                  bool lost) { FolderChanged(names, lost); });
+    if (const std::optional<UnlockedDiary>& locked = UnlockedDiary::Current()) {
+        m_cipherWatch = std::make_unique<CipherFolderWatch>(locked->cipherFolder, [this] { FolderChanged({}, true); });
+    }
     // The calendar starts on today, so the window always starts on today's day file, unless a
     // recovered text names its day. A load that fails ends the start here (the guard shows why)
     // with no day key, so closing saves nothing.

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CipherFolderWatch;
 class FolderWatch;
 class RecoveryKeeper;
 struct RecoveredText;
@@ -107,6 +108,8 @@ private:
     QDate m_dayOfKey;                          // the day m_strDayKey names, for putting the selection back
     std::optional<std::string> m_dayFileBytes; // as last loaded or saved; none: no file
     std::unique_ptr<FolderWatch> m_folderWatch;
+    // A locked diary's cipher folder, where a sync tool's changes arrive.
+    std::unique_ptr<CipherFolderWatch> m_cipherWatch;
     std::unique_ptr<RecoveryKeeper> m_recovery;
     std::unique_ptr<RecoveredText> m_recovered; // until the start has taken it
     QPointer<SearchWindow> m_searchWindow;

@@ -97,6 +97,31 @@ protected:
         return found;
     }
 
+    // Starts the program and unlocks the diary; its diary window, or empty.
+    std::string StartUnlocked(std::unique_ptr<Child>& app) {
+        app = Start();
+        const std::string key = WaitForWindow(*app, "日記の鍵", 30000ms);
+        if (key.empty())
+            return {};
+        EnterPassword(key, kPassword);
+        return WaitForDiaryWindow(*app);
+    }
+
+    // The engine serving the program's mount.
+    pid_t EnginePid() const {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string cmdline = ReadFile(entry.path().string() + "/cmdline");
+            if (cmdline.rfind("/usr/bin/gocryptfs", 0) == 0 && cmdline.find(m_runtime.path()) != std::string::npos)
+                return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+        }
+        return -1;
+    }
+
+    bool TextAtClose(const std::string& text) const {
+        const std::vector<std::string> texts = Logged("text", 1);
+        return std::find(texts.begin(), texts.end(), "ひよみ帳\t" + text) != texts.end();
+    }
+
     TempDir m_home;
     TempDir m_runtime;
     TempDir m_byHand;
@@ -178,6 +203,67 @@ TEST_F(LockedDiary, CancelEndsTheProgramWithNothingChanged) {
     EXPECT_EQ(Capture("cd " + Cipher() + " && ls -lA --time-style=full-iso && sha256sum *"), before);
     EXPECT_TRUE(MountsUnder(m_runtime.path()).empty());
     EXPECT_TRUE(WaitForDiaryWindow(*app).empty());
+}
+
+// Another machine's save arrives as a sync tool brings it: a new cipher file renamed into the
+// cipher folder, unseen by the mount. The unedited window takes the text.
+TEST_F(LockedDiary, DayArrivingInTheCipherFolderIsShown) {
+    const std::string dayFile = TodayKey() + ".txt";
+    // The other machine: a copy of the cipher folder (the same keys and names), written through a
+    // mount of its own.
+    const std::string other = m_byHand.file("other");
+    Capture("cp -a " + Cipher() + " " + other);
+    const std::string point = m_byHand.file("other-plain");
+    std::filesystem::create_directories(point);
+    Capture("printf '%s\\n' " + std::string(kPassword) + " | gocryptfs -q " + other + " " + point);
+    std::ofstream(point + "/" + dayFile, std::ios::binary) << "from the other machine";
+    Capture("fusermount3 -u " + point);
+    std::string cipherName;
+    for (const auto& entry : std::filesystem::directory_iterator(other)) {
+        const std::string name = entry.path().filename().string();
+        if (!std::filesystem::exists(Cipher() + "/" + name))
+            cipherName = name;
+    }
+    ASSERT_FALSE(cipherName.empty()) << "the other machine wrote no cipher file";
+
+    std::unique_ptr<Child> app;
+    const std::string window = StartUnlocked(app);
+    ASSERT_FALSE(window.empty());
+    std::filesystem::copy_file(other + "/" + cipherName, Cipher() + "/.syncthing." + cipherName + ".tmp");
+    const auto arrived = std::chrono::steady_clock::now();
+    std::filesystem::rename(Cipher() + "/.syncthing." + cipherName + ".tmp", Cipher() + "/" + cipherName);
+    ASSERT_TRUE(LabelShown("ひよみ帳\tファイルサイズ： 22 byte")) << "the window did not take the arriving day";
+    RecordProperty("noticed_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                            std::chrono::steady_clock::now() - arrived)
+                                                            .count()));
+    ASSERT_TRUE(CloseAndEnd(*app, window, 30000ms));
+    EXPECT_TRUE(TextAtClose("from the other machine"));
+    EXPECT_EQ(ReadFile(MountByHand() + "/" + dayFile), "from the other machine");
+}
+
+// The engine killed under the running program: Save and the close give the error box, the text
+// stays in the window, and the program ends normally with the dead mount cleaned.
+TEST_F(LockedDiary, MountDyingUnderTheProgramGivesTheErrorBox) {
+    const std::string dayFile = TodayKey() + ".txt";
+    std::unique_ptr<Child> app;
+    const std::string window = StartUnlocked(app);
+    ASSERT_FALSE(window.empty());
+    const pid_t engine = EnginePid();
+    ASSERT_GT(engine, 0) << "no engine found";
+    ::kill(engine, SIGKILL);
+    TypeAtEnd(window, "typed after");
+    Press(window, "alt+s");
+    std::vector<std::string> boxes = Boxes(1, 30000ms);
+    ASSERT_EQ(boxes.size(), 1u) << "Save gave no error box";
+    EXPECT_EQ(boxes[0], "hiyomicho\t" + dayFile + " へのアクセス中に原因不明のエラーが発生しました。");
+    ASSERT_TRUE(Dismiss(WaitForWindow(*app, "hiyomicho", 15000ms)));
+    Press(window, "Escape");
+    boxes = Boxes(2, 30000ms);
+    ASSERT_EQ(boxes.size(), 2u) << "the close gave no error box";
+    ASSERT_TRUE(Dismiss(WaitForWindow(*app, "hiyomicho", 15000ms)));
+    ASSERT_TRUE(EndedNormally(*app, 30000ms)) << "the program did not end normally";
+    EXPECT_TRUE(TextAtClose("typed after"));
+    EXPECT_TRUE(MountsUnder(m_runtime.path()).empty()) << "the dead mount stayed";
 }
 
 } // namespace
