@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "DiaryLocation.h"
+#include "TerminalUnlock.h"
 #include "DayKeyDate.h"
 #include "DayRange.h"
 #include "DiaryExport.h"
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -32,7 +34,9 @@ constexpr const char* kHelp =
     "  --version            版を表示します\n"
     "\n"
     "書き出しは画面なしで動きます。書き出せたとき終了状態 0、できなかったとき 2 を返し、\n"
-    "ファイルは作られず、日記のフォルダーは何も変わりません。\n";
+    "ファイルは作られず、日記のフォルダーは何も変わりません。\n"
+    "鍵のかかった日記 (gocryptfs) では、パスワードを端末から表示せずに (端末でなければ標準入力の\n"
+    "一行から) 読み、書き出しのあとマウントを外します。\n";
 
 bool IsOwnOption(const std::string& arg) {
     for (const char* name : {"--export", "--from", "--to"}) {
@@ -121,7 +125,17 @@ int Export(const ExportRequest& request, int argc, char** argv) {
         return Fail("開始日が終了日より後です: " + request.from.value_or("") + " > " +
                     request.to.value_or(""));
     }
-    const std::string diary = DiaryFolder();
+    std::string diary = DiaryFolder();
+    // A locked diary is read through its mount, unmounted again when the export is done.
+    std::unique_ptr<GocryptfsMount> unlocked;
+    if (GocryptfsMount::IsCipherFolder(diary)) {
+        std::string error;
+        unlocked = UnlockOnTerminal(diary, error);
+        if (!unlocked) {
+            return Fail(error);
+        }
+        diary = unlocked->MountPoint();
+    }
     if (IsDayFileOfDiary(request.file, diary)) {
         return Fail("日のファイルには書き出せません: " + request.file);
     }
