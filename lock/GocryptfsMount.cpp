@@ -1,5 +1,6 @@
 #include "GocryptfsMount.h"
 
+#include "EngineRun.h"
 #include "MountTable.h"
 
 #include <cerrno>
@@ -24,8 +25,7 @@ using namespace std::chrono_literals;
 constexpr int kWrongPassword = 12;
 constexpr int kMountPointNotEmpty = 10;
 constexpr int kConfigUnreadable = 23;
-// execvp failed in the child.
-constexpr int kNotFound = 127;
+constexpr int kNotFound = kEngineNotFound;
 
 std::uint64_t Hash(const std::string& bytes) {
     std::uint64_t hash = 14695981039346656037ull;
@@ -49,81 +49,6 @@ bool IsOwnClosedFolder(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & 077) == 0;
-}
-
-// Runs `argv` with standard output and error on /dev/null and `input` on its standard input
-// through a pipe; its exit status, kNotFound when it could not be started, -1 when it did not end
-// within `limit` (it is then killed).
-int Run(const std::vector<std::string>& argv, const std::string& input, std::chrono::seconds limit) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    int in[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) {
-        return -1;
-    }
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(in[0]);
-        ::close(in[1]);
-        return -1;
-    }
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec: the parent has threads. None of the
-        // program's descriptors (the display's connection, open day files) go to the engine, which
-        // outlives the program as a daemon.
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(in[0], STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::close_range(3, ~0U, 0);
-        ::execvp(args[0], args.data());
-        ::_exit(kNotFound);
-    }
-    ::close(in[0]);
-    // The engine may have ended before it read anything: that must not end the program.
-    sigset_t pipeSignal;
-    sigset_t previous;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    std::size_t done = 0;
-    while (done < input.size()) {
-        const ssize_t n = ::write(in[1], input.data() + done, input.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(in[1]);
-    const timespec now{0, 0};
-    while (::sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    for (;;) {
-        const pid_t got = ::waitpid(pid, &status, WNOHANG);
-        if (got == pid) {
-            break;
-        }
-        if (got < 0 && errno != EINTR) {
-            return -1;
-        }
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool IsEmptyFolder(const std::string& path) {
@@ -207,7 +132,7 @@ bool GocryptfsMount::IsMountedHere() const {
 
 bool GocryptfsMount::TryUnmount(bool lazy) const {
     for (const char* tool : {"fusermount3", "fusermount"}) {
-        const int status = Run({tool, lazy ? "-uz" : "-u", "--", m_mountPoint}, {}, 30s);
+        const int status = RunEngine({tool, lazy ? "-uz" : "-u", "--", m_mountPoint}, {}, 30s);
         if (status == 0 || !IsMountedHere()) {
             return !IsMountedHere();
         }
@@ -216,7 +141,7 @@ bool GocryptfsMount::TryUnmount(bool lazy) const {
         }
     }
     if (::geteuid() == 0) {
-        Run(lazy ? std::vector<std::string>{"umount", "-l", m_mountPoint} : std::vector<std::string>{"umount", m_mountPoint},
+        RunEngine(lazy ? std::vector<std::string>{"umount", "-l", m_mountPoint} : std::vector<std::string>{"umount", m_mountPoint},
             {}, 30s);
     }
     return !IsMountedHere();
@@ -262,7 +187,7 @@ GocryptfsMount::Result GocryptfsMount::Mount(const std::string& password) {
     if (::mkdir(m_mountPoint.c_str(), 0700) != 0 && errno != EEXIST) {
         return {Outcome::Failed, "フォルダーを作れません (" + std::string(std::strerror(errno)) + "): " + m_mountPoint};
     }
-    const int status = Run(MountArguments(), password + "\n", 120s);
+    const int status = RunEngine(MountArguments(), password + "\n", 120s);
     if (status == 0 && IsMountedHere()) {
         m_mounted = true;
         return {Outcome::Mounted, {}};
