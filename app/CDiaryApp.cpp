@@ -3,6 +3,8 @@
 #include "CSplashDlg.h"
 #include "DiaryLocation.h"
 #include "DiaryUnlock.h"
+#include "LockAndReopen.h"
+#include "LockRequest.h"
 #include "MachineSettings.h"
 #include "MessageBox.h"
 
@@ -50,6 +52,8 @@ bool CDiaryApp::InitInstance() {
         // directory the program was started in, while the settings stay beside the program.
     }
 
+    LockRequest::Lockable() = location.named && !unlock;
+
     CSplashDlg splash;
     m_pMainWnd = &splash;
     splash.DoModal();
@@ -57,6 +61,9 @@ bool CDiaryApp::InitInstance() {
         // Everything is written and closed; the working directory must leave the mount too.
         [[maybe_unused]] const int left = ::chdir("/");
         unlock->Close();
+    }
+    if (LockRequest::Current().pending) {
+        LockAndReopen(location.folder);
     }
     return false;
 }

@@ -37,3 +37,6 @@
 #define IDM_SEARCH 0x0020
 #define IDM_PRINT 0x0030
 #define IDM_EXPORT 0x0040
+// The diary's lock (window menu); apart from the tool windows' numbers.
+#define IDM_LOCK 0x0100
+#define IDM_CHANGE_KEY 0x0110

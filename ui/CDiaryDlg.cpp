@@ -10,6 +10,7 @@
 #include "DayKeyDate.h"
 #include "FileException.h"
 #include "CipherFolderWatch.h"
+#include "DiaryLockMenu.h"
 #include "FolderWatch.h"
 #include "InfoPanel.h"
 #include "MessageBox.h"
@@ -134,6 +135,7 @@ bool CDiaryDlg::OnInitDialog() {
         menu->AppendMenu(MF_STRING, IDM_SEARCH, QStringLiteral("検索(&F)..."));
         menu->AppendMenu(MF_STRING, IDM_PRINT, QStringLiteral("印刷(&P)..."));
         menu->AppendMenu(MF_STRING, IDM_EXPORT, QStringLiteral("書き出し(&E)..."));
+        DiaryLockMenu::AppendItems(*menu);
         const QString about = LoadResourceString(IDS_ABOUTBOX);
         if (!about.isEmpty()) {
             menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
@@ -276,6 +278,10 @@ void CDiaryDlg::OnSysCommand(UINT command) {
         OpenPrint();
     } else if ((command & 0xFFF0) == IDM_EXPORT) {
         OpenExport();
+    } else if (DiaryLockMenu::Handles(command)) {
+        if (DiaryLockMenu::Run(command, GetSafeHwnd())) {
+            OnOK(); // the close writes everything; start-up then locks the diary
+        }
     } else {
         CDialog::OnSysCommand(command);
     }
