@@ -4,6 +4,7 @@
 #include "PlainDiaryLocker.h"
 
 #include "GocryptfsMount.h"
+#include "PasswordChange.h"
 #include "SmallTmpfs.h"
 #include "TempDir.h"
 
@@ -120,6 +121,21 @@ TEST_F(Locking, FolderHoldingMoreThanFilesIsLeftAlone) {
     EXPECT_NE(result.message.find("photos"), std::string::npos) << result.message;
     EXPECT_EQ(Read(diary), (Files{{"110905.txt", "day"}, {"photos", ""}}));
     EXPECT_EQ(Beside(parent.path()), std::vector<std::string>{"hiyomicho"});
+}
+
+TEST_F(Locking, PasswordChangeNeedsTheOldPasswordAndKeepsTheDays) {
+    TempDir parent;
+    const std::string diary = parent.file("hiyomicho");
+    std::filesystem::create_directory(diary);
+    Write(diary, {{"110905.txt", "day"}});
+    ASSERT_TRUE(PlainDiaryLocker::Lock(diary, "first").locked);
+    EXPECT_EQ(PasswordChange::Change(diary, "not-it", "second"), PasswordChange::Outcome::WrongPassword);
+    ASSERT_EQ(PasswordChange::Change(diary, "first", "second"), PasswordChange::Outcome::Changed);
+    std::string error;
+    GocryptfsMount mount(diary, GocryptfsMount::MountPointFor(diary, error));
+    EXPECT_EQ(mount.Mount("first").outcome, GocryptfsMount::Outcome::WrongPassword);
+    ASSERT_EQ(mount.Mount("second").outcome, GocryptfsMount::Outcome::Mounted);
+    EXPECT_EQ(Read(mount.MountPoint()), (Files{{"110905.txt", "day"}}));
 }
 
 } // namespace
