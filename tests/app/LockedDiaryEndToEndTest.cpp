@@ -5,11 +5,16 @@
 #include "ProgramRun.h"
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <sys/stat.h>
 
 namespace {
+
+bool IsCipherFolder(const std::string& folder) {
+    return std::filesystem::is_regular_file(folder + "/gocryptfs.conf");
+}
 
 constexpr const char* kPassword = "hiyomi-pass";
 
@@ -52,12 +57,13 @@ protected:
 
     std::string Cipher() const { return m_home.file("hiyomicho"); }
 
-    std::unique_ptr<Child> Start() {
+    std::unique_ptr<Child> Start(const std::string& diary = {}) {
         std::vector<std::string> env = Environment();
         env.push_back("HOME=" + m_home.path());
         env.push_back("XDG_RUNTIME_DIR=" + m_runtime.path());
         env.push_back("XDG_CONFIG_HOME=" + m_home.file(".config"));
-        return std::make_unique<Child>(std::vector<std::string>{HIYOMICHO_BINARY, "--dir", Cipher()}, env, "/");
+        return std::make_unique<Child>(
+            std::vector<std::string>{HIYOMICHO_BINARY, "--dir", diary.empty() ? Cipher() : diary}, env, "/");
     }
 
     // Types `password` into the 日記の鍵 window and presses Return.
@@ -264,6 +270,53 @@ TEST_F(LockedDiary, MountDyingUnderTheProgramGivesTheErrorBox) {
     ASSERT_TRUE(EndedNormally(*app, 30000ms)) << "the program did not end normally";
     EXPECT_TRUE(TextAtClose("typed after"));
     EXPECT_TRUE(MountsUnder(m_runtime.path()).empty()) << "the dead mount stayed";
+}
+
+// A plain diary locked from the window menu: the password twice, the master key shown once, and
+// the program back on the locked diary, asking for the password; every day still there.
+TEST_F(LockedDiary, PlainDiaryLockedFromTheWindowMenu) {
+    const std::string diary = m_home.file("plain");
+    std::filesystem::create_directory(diary);
+    std::ofstream(diary + "/110905.txt", std::ios::binary) << "\x93\xfa\x8b\x4c";
+    std::ofstream(diary + "/110906.txt", std::ios::binary) << "second day";
+    auto app = Start(diary);
+    const std::string window = WaitForDiaryWindow(*app);
+    ASSERT_FALSE(window.empty());
+    std::string asking;
+    PressUntil(
+        window, "Menu l",
+        [&] {
+            asking = FirstLine(Capture("xdotool search --onlyvisible --name '^日記に鍵をかける$'"));
+            return !asking.empty();
+        },
+        30000ms);
+    ASSERT_FALSE(asking.empty()) << "no 日記に鍵をかける window from the window menu";
+    Capture("xdotool windowactivate --sync " + asking + " type --delay 20 'menu-pass'");
+    Capture("xdotool key Tab type --delay 20 'menu-pass'");
+    Press(asking, "Return");
+    const std::vector<std::string> boxes = Boxes(1, 60000ms);
+    ASSERT_EQ(boxes.size(), 1u) << "no word of the locking";
+    EXPECT_TRUE(std::regex_search(boxes[0], std::regex("^日記の鍵\t日記に鍵をかけました。.*([0-9a-f]{8}-){7}[0-9a-f]{8}")))
+        << boxes[0];
+    const std::string box = WaitForWindow(*app, "日記の鍵", 15000ms);
+    ASSERT_FALSE(box.empty());
+    PressUntil(box, "Return", [&] { return Capture("xdotool search --onlyvisible --name '^日記の鍵$'").find(box) == std::string::npos; },
+               15000ms);
+    EXPECT_TRUE(IsCipherFolder(diary));
+    // The same program again, on the locked diary.
+    const std::string key = WaitForWindow(*app, "日記の鍵", 30000ms);
+    ASSERT_FALSE(key.empty()) << "the program did not come back asking for the password";
+    EnterPassword(key, "menu-pass");
+    const std::string again = WaitForDiaryWindow(*app);
+    ASSERT_FALSE(again.empty());
+    ASSERT_TRUE(CloseAndEnd(*app, again, 30000ms));
+    for (const auto& entry : std::filesystem::directory_iterator(diary))
+        EXPECT_EQ(entry.path().filename().string().find("1109"), std::string::npos) << entry.path();
+    const std::string point = m_byHand.file("menu-plain");
+    std::filesystem::create_directories(point);
+    Capture("printf 'menu-pass\\n' | gocryptfs -q " + diary + " " + point);
+    EXPECT_EQ(ReadFile(point + "/110905.txt"), "\x93\xfa\x8b\x4c");
+    EXPECT_EQ(ReadFile(point + "/110906.txt"), "second day");
 }
 
 } // namespace
