@@ -1,10 +1,10 @@
 #include "CommandLine.h"
 
-#include "DiaryLocation.h"
-#include "TerminalUnlock.h"
 #include "DayKeyDate.h"
 #include "DayRange.h"
 #include "DiaryExport.h"
+#include "DiaryLocation.h"
+#include "TerminalUnlock.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own options: `--export FILE [--from YYYY-MM-DD] [--to YYYY-MM-DD]` writes a range of
-// days without any window (and without a display), `--help` lists the options, `--version` prints the version. Handled before any
-// Qt platform is chosen; with none of them the program starts as it always has.
+// days without any window (and without a display), `--help` lists the options, `--version` prints the
+// version. Handled before any Qt platform is chosen; with none of them the program starts as it always has.
 #include <optional>
 #include <string>
 #include <vector>

@@ -39,19 +39,20 @@ bool DiaryUnlock::Open() {
     }
     if (leftover == GocryptfsMount::Leftover::None) {
         const std::string name = m_cipherFolder.substr(m_cipherFolder.find_last_of('/') + 1);
-        DiaryKeyWindow window(QString::fromStdString(name), [this](const std::string& password, std::string& message) {
-            const GocryptfsMount::Result result = m_mount->Mount(password);
-            message = result.message;
-            switch (result.outcome) {
-            case GocryptfsMount::Outcome::Mounted:
-                return DiaryKeyWindow::Answer::Unlocked;
-            case GocryptfsMount::Outcome::WrongPassword:
-                return DiaryKeyWindow::Answer::WrongPassword;
-            case GocryptfsMount::Outcome::Failed:
-                break;
-            }
-            return DiaryKeyWindow::Answer::Failed;
-        });
+        DiaryKeyWindow window(QString::fromStdString(name),
+                              [this](const std::string& password, std::string& message) {
+                                  const GocryptfsMount::Result result = m_mount->Mount(password);
+                                  message = result.message;
+                                  switch (result.outcome) {
+                                  case GocryptfsMount::Outcome::Mounted:
+                                      return DiaryKeyWindow::Answer::Unlocked;
+                                  case GocryptfsMount::Outcome::WrongPassword:
+                                      return DiaryKeyWindow::Answer::WrongPassword;
+                                  case GocryptfsMount::Outcome::Failed:
+                                      break;
+                                  }
+                                  return DiaryKeyWindow::Answer::Failed;
+                              });
         if (!window.Ask()) {
             return false;
         }

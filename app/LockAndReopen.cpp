@@ -17,7 +17,8 @@ void LockAndReopen(const std::string& diaryFolder) {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto locking = std::async(std::launch::async, [&] { return PlainDiaryLocker::Lock(diaryFolder, request.password); });
+    auto locking =
+        std::async(std::launch::async, [&] { return PlainDiaryLocker::Lock(diaryFolder, request.password); });
     while (locking.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -28,14 +29,17 @@ void LockAndReopen(const std::string& diaryFolder) {
 
     const QString caption = QStringLiteral("日記の鍵");
     if (!result.locked) {
-        MessageBox(nullptr, QStringLiteral("日記に鍵をかけられませんでした。\n%1").arg(QString::fromStdString(result.message)),
+        MessageBox(nullptr,
+                   QStringLiteral("日記に鍵をかけられませんでした。\n%1")
+                       .arg(QString::fromStdString(result.message)),
                    caption, MB_OK | MB_ICONSTOP);
     } else {
         QString text = QStringLiteral("日記に鍵をかけました。");
         if (!result.masterKey.empty()) {
-            text += QStringLiteral("\n\nマスターキー (パスワードを忘れたとき、これで日記を開けます):\n\n%1\n\n"
-                                   "書き留めて、日記とは別の安全な所にしまってください。この表示は一度だけです。")
-                        .arg(QString::fromStdString(result.masterKey));
+            text +=
+                QStringLiteral("\n\nマスターキー (パスワードを忘れたとき、これで日記を開けます):\n\n%1\n\n"
+                               "書き留めて、日記とは別の安全な所にしまってください。この表示は一度だけです。")
+                    .arg(QString::fromStdString(result.masterKey));
         }
         if (!result.message.empty()) {
             text += QStringLiteral("\n\n") + QString::fromStdString(result.message);

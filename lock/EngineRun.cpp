@@ -107,4 +107,3 @@ int RunEngine(const std::vector<std::string>& argv, const std::string& input, st
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-

@@ -112,7 +112,8 @@ std::string GocryptfsMount::MountPointFor(const std::string& cipherFolder, std::
 }
 
 GocryptfsMount::GocryptfsMount(std::string cipherFolder, std::string mountPoint, std::string engine)
-    : m_cipherFolder(Canonical(cipherFolder)), m_mountPoint(std::move(mountPoint)), m_engine(std::move(engine)) {}
+    : m_cipherFolder(Canonical(cipherFolder)), m_mountPoint(std::move(mountPoint)),
+      m_engine(std::move(engine)) {}
 
 GocryptfsMount::~GocryptfsMount() {
     if (m_mounted) {
@@ -141,8 +142,9 @@ bool GocryptfsMount::TryUnmount(bool lazy) const {
         }
     }
     if (::geteuid() == 0) {
-        RunEngine(lazy ? std::vector<std::string>{"umount", "-l", m_mountPoint} : std::vector<std::string>{"umount", m_mountPoint},
-            {}, 30s);
+        RunEngine(lazy ? std::vector<std::string>{"umount", "-l", m_mountPoint}
+                       : std::vector<std::string>{"umount", m_mountPoint},
+                  {}, 30s);
     }
     return !IsMountedHere();
 }
@@ -182,10 +184,12 @@ GocryptfsMount::Result GocryptfsMount::Mount(const std::string& password) {
         return {Outcome::WrongPassword, {}};
     }
     if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-        return {Outcome::Failed, "FUSE が使えません (/dev/fuse)。fuse3 を入れてください: sudo apt install fuse3"};
+        return {Outcome::Failed,
+                "FUSE が使えません (/dev/fuse)。fuse3 を入れてください: sudo apt install fuse3"};
     }
     if (::mkdir(m_mountPoint.c_str(), 0700) != 0 && errno != EEXIST) {
-        return {Outcome::Failed, "フォルダーを作れません (" + std::string(std::strerror(errno)) + "): " + m_mountPoint};
+        return {Outcome::Failed,
+                "フォルダーを作れません (" + std::string(std::strerror(errno)) + "): " + m_mountPoint};
     }
     const int status = RunEngine(MountArguments(), password + "\n", 120s);
     if (status == 0 && IsMountedHere()) {
@@ -203,8 +207,8 @@ GocryptfsMount::Result GocryptfsMount::Mount(const std::string& password) {
     case kConfigUnreadable:
         return {Outcome::Failed, "鍵の設定ファイルを読めません: " + m_cipherFolder + "/gocryptfs.conf"};
     default:
-        return {Outcome::Failed, "gocryptfs が日記を開けませんでした (終了状態 " + std::to_string(status) + "): " +
-                                     m_cipherFolder};
+        return {Outcome::Failed, "gocryptfs が日記を開けませんでした (終了状態 " + std::to_string(status) +
+                                     "): " + m_cipherFolder};
     }
 }
 

@@ -6,7 +6,8 @@
 
 namespace PasswordChange {
 
-Outcome Change(const std::string& cipherFolder, const std::string& oldPassword, const std::string& newPassword) {
+Outcome Change(const std::string& cipherFolder, const std::string& oldPassword,
+               const std::string& newPassword) {
     using namespace std::chrono_literals;
     const std::string bad("\n\0", 2);
     if (newPassword.empty() || newPassword.find_first_of(bad) != std::string::npos ||

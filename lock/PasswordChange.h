@@ -7,6 +7,7 @@ namespace PasswordChange {
 
 enum class Outcome { Changed, WrongPassword, Failed };
 
-Outcome Change(const std::string& cipherFolder, const std::string& oldPassword, const std::string& newPassword);
+Outcome Change(const std::string& cipherFolder, const std::string& oldPassword,
+               const std::string& newPassword);
 
 } // namespace PasswordChange

@@ -126,23 +126,28 @@ Result Lock(const std::string& diaryFolder, const std::string& password) {
     }
     ::closedir(dir);
     if (!odd.empty()) {
-        return {false, "日記のフォルダーにファイル以外のものがあります: " + odd + "\n鍵をかける前に移してください。", {}};
+        return {false,
+                "日記のフォルダーにファイル以外のものがあります: " + odd + "\n鍵をかける前に移してください。",
+                {}};
     }
 
     std::string staging = folder + ".locking-XXXXXX";
     if (::mkdtemp(staging.data()) == nullptr) {
         return {false, Why("鍵をかけた日記を作るフォルダーを作れません", folder + ".locking-…"), {}};
     }
-    const int init = RunEngine({"gocryptfs", "-init", "-q", "-nosyslog", "--", staging}, password + "\n", 120s);
+    const int init =
+        RunEngine({"gocryptfs", "-init", "-q", "-nosyslog", "--", staging}, password + "\n", 120s);
     if (init != 0) {
         RemoveStaging(staging);
         return {false,
-                init == kEngineNotFound ? "gocryptfs がありません。入れてください: sudo apt install gocryptfs fuse3"
-                                        : "gocryptfs が鍵をかけた日記を作れませんでした (終了状態 " + std::to_string(init) + ")",
+                init == kEngineNotFound
+                    ? "gocryptfs がありません。入れてください: sudo apt install gocryptfs fuse3"
+                    : "gocryptfs が鍵をかけた日記を作れませんでした (終了状態 " + std::to_string(init) + ")",
                 {}};
     }
     std::string keyOutput;
-    RunEngine({"gocryptfs-xray", "-dumpmasterkey", staging + "/gocryptfs.conf"}, password + "\n", 120s, &keyOutput);
+    RunEngine({"gocryptfs-xray", "-dumpmasterkey", staging + "/gocryptfs.conf"}, password + "\n", 120s,
+              &keyOutput);
     const std::string masterKey = Grouped(keyOutput);
     std::fill(keyOutput.begin(), keyOutput.end(), '\0');
 

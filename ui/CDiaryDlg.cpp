@@ -5,12 +5,12 @@
 #include "CMenu.h"
 #include "CPaintDC.h"
 #include "CWinApp.h"
+#include "CipherFolderWatch.h"
 #include "DayFileStore.h"
 #include "DayKey.h"
 #include "DayKeyDate.h"
-#include "FileException.h"
-#include "CipherFolderWatch.h"
 #include "DiaryLockMenu.h"
+#include "FileException.h"
 #include "FolderWatch.h"
 #include "InfoPanel.h"
 #include "MessageBox.h"
@@ -21,10 +21,10 @@
 #include "RecoveryKeeper.h"
 #include "RecoveryOffer.h"
 #include "RecoveryPlace.h"
-#include "UnlockedDiary.h"
 #include "ResourceLoader.h"
 #include "SearchWindow.h"
 #include "SystemMetrics.h"
+#include "UnlockedDiary.h"
 #include "WindowPlacement.h"
 #include "WrittenDays.h"
 #include "resource.h"
@@ -154,7 +154,8 @@ bool CDiaryDlg::OnInitDialog() {
         std::make_unique<FolderWatch>(WorkingDirectory(), [this](const std::vector<std::string>& names,
                                                                  bool lost) { FolderChanged(names, lost); });
     if (const std::optional<UnlockedDiary>& locked = UnlockedDiary::Current()) {
-        m_cipherWatch = std::make_unique<CipherFolderWatch>(locked->cipherFolder, [this] { FolderChanged({}, true); });
+        m_cipherWatch =
+            std::make_unique<CipherFolderWatch>(locked->cipherFolder, [this] { FolderChanged({}, true); });
     }
     // The calendar starts on today, so the window always starts on today's day file, unless a
     // recovered text names its day. A load that fails ends the start here (the guard shows why)

@@ -16,9 +16,9 @@ DiaryKeyWindow::DiaryKeyWindow(const QString& diaryName, Unlock unlock, QWidget*
     : QDialog(parent), m_unlock(std::move(unlock)) {
     setWindowTitle(QStringLiteral("日記の鍵"));
     auto* layout = new QVBoxLayout(this);
-    auto* prompt = new QLabel(QStringLiteral("日記 %1 には鍵がかかっています。\nパスワードを入れてください。")
-                                  .arg(diaryName),
-                              this);
+    auto* prompt = new QLabel(
+        QStringLiteral("日記 %1 には鍵がかかっています。\nパスワードを入れてください。").arg(diaryName),
+        this);
     layout->addWidget(prompt);
     m_password = new QLineEdit(this);
     m_password->setEchoMode(QLineEdit::Password);
@@ -33,7 +33,8 @@ DiaryKeyWindow::DiaryKeyWindow(const QString& diaryName, Unlock unlock, QWidget*
     m_ok->setEnabled(false);
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
-    connect(m_password, &QLineEdit::textChanged, this, [this](const QString& text) { m_ok->setEnabled(!text.isEmpty()); });
+    connect(m_password, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_ok->setEnabled(!text.isEmpty()); });
     connect(buttons, &QDialogButtonBox::accepted, this, &DiaryKeyWindow::TryPassword);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setMinimumWidth(360);

@@ -35,7 +35,8 @@ bool TellWhatIsMissing(QWidget* owner) {
         return false;
     }
     MessageBox(owner,
-               QStringLiteral("日記に鍵をかけるには %1 が要ります。入れてください:\nsudo apt install gocryptfs fuse3")
+               QStringLiteral(
+                   "日記に鍵をかけるには %1 が要ります。入れてください:\nsudo apt install gocryptfs fuse3")
                    .arg(QString::fromStdString(missing)),
                kCaption, MB_OK | MB_ICONINFORMATION);
     return true;
@@ -43,17 +44,19 @@ bool TellWhatIsMissing(QWidget* owner) {
 
 bool Lock(QWidget* owner) {
     if (UnlockedDiary::Current()) {
-        MessageBox(owner, QStringLiteral("この日記にはもう鍵がかかっています。"), kCaption, MB_OK | MB_ICONINFORMATION);
+        MessageBox(owner, QStringLiteral("この日記にはもう鍵がかかっています。"), kCaption,
+                   MB_OK | MB_ICONINFORMATION);
         return false;
     }
     if (TellWhatIsMissing(owner)) {
         return false;
     }
     if (!LockRequest::Lockable()) {
-        MessageBox(owner,
-                   QStringLiteral("鍵をかけられるのは --dir で開いた日記だけです (プログラムのフォルダーの日記には"
-                                  "かけられません)。"),
-                   kCaption, MB_OK | MB_ICONINFORMATION);
+        MessageBox(
+            owner,
+            QStringLiteral("鍵をかけられるのは --dir で開いた日記だけです (プログラムのフォルダーの日記には"
+                           "かけられません)。"),
+            kCaption, MB_OK | MB_ICONINFORMATION);
         return false;
     }
     NewPasswordWindow window(
@@ -73,13 +76,15 @@ bool Lock(QWidget* owner) {
 void ChangeKey(QWidget* owner) {
     const std::optional<UnlockedDiary>& locked = UnlockedDiary::Current();
     if (!locked) {
-        MessageBox(owner, QStringLiteral("この日記には鍵がかかっていません。"), kCaption, MB_OK | MB_ICONINFORMATION);
+        MessageBox(owner, QStringLiteral("この日記には鍵がかかっていません。"), kCaption,
+                   MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (TellWhatIsMissing(owner)) {
         return;
     }
-    NewPasswordWindow window(QStringLiteral("鍵を変える"), QStringLiteral("日記のパスワードを変えます。"), true, owner);
+    NewPasswordWindow window(QStringLiteral("鍵を変える"), QStringLiteral("日記のパスワードを変えます。"),
+                             true, owner);
     for (;;) {
         auto passwords = window.Ask();
         if (!passwords) {
@@ -92,12 +97,13 @@ void ChangeKey(QWidget* owner) {
         std::fill(passwords->first.begin(), passwords->first.end(), '\0');
         std::fill(passwords->second.begin(), passwords->second.end(), '\0');
         if (outcome == PasswordChange::Outcome::Changed) {
-            MessageBox(owner, QStringLiteral("パスワードを変えました。"), kCaption, MB_OK | MB_ICONINFORMATION);
+            MessageBox(owner, QStringLiteral("パスワードを変えました。"), kCaption,
+                       MB_OK | MB_ICONINFORMATION);
             return;
         }
         if (outcome == PasswordChange::Outcome::Failed) {
-            MessageBox(owner, QStringLiteral("パスワードを変えられませんでした。鍵は元のままです。"), kCaption,
-                       MB_OK | MB_ICONSTOP);
+            MessageBox(owner, QStringLiteral("パスワードを変えられませんでした。鍵は元のままです。"),
+                       kCaption, MB_OK | MB_ICONSTOP);
             return;
         }
         MessageBox(owner, QStringLiteral("今のパスワードが違います。"), kCaption, MB_OK | MB_ICONWARNING);
@@ -126,8 +132,9 @@ void AppendItems(CMenu& menu) {
                                   : QStringLiteral("鍵を変える(&K)... (gocryptfs と fuse3 が要ります)"));
     } else {
         menu.AppendMenu(MF_STRING, IDM_LOCK,
-                        available ? QStringLiteral("日記に鍵をかける(&L)...")
-                                  : QStringLiteral("日記に鍵をかける(&L)... (gocryptfs と fuse3 が要ります)"));
+                        available
+                            ? QStringLiteral("日記に鍵をかける(&L)...")
+                            : QStringLiteral("日記に鍵をかける(&L)... (gocryptfs と fuse3 が要ります)"));
     }
 }
 

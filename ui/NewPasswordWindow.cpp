@@ -16,7 +16,8 @@ QLineEdit* PasswordField(QWidget* parent, const QString& name) {
 }
 } // namespace
 
-NewPasswordWindow::NewPasswordWindow(const QString& title, const QString& explanation, bool askOld, QWidget* parent)
+NewPasswordWindow::NewPasswordWindow(const QString& title, const QString& explanation, bool askOld,
+                                     QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
@@ -62,8 +63,8 @@ std::optional<std::pair<std::string, std::string>> NewPasswordWindow::Ask() {
     if (exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    std::pair<std::string, std::string> passwords{m_old != nullptr ? m_old->text().toStdString() : std::string(),
-                                                  m_new->text().toStdString()};
+    std::pair<std::string, std::string> passwords{
+        m_old != nullptr ? m_old->text().toStdString() : std::string(), m_new->text().toStdString()};
     for (QLineEdit* field : {m_old, m_new, m_repeat}) {
         if (field != nullptr) {
             field->clear();

@@ -34,7 +34,11 @@ TEST(DiaryLocation, DirOptionIsTakenOutOfTheArguments) {
     };
     const Case cases[] = {
         {"none", {"p", "-platform", "xcb"}, std::nullopt, {"p", "-platform", "xcb"}, false},
-        {"separate value", {"p", "--dir", "/d", "--export", "x.txt"}, "/d", {"p", "--export", "x.txt"}, false},
+        {"separate value",
+         {"p", "--dir", "/d", "--export", "x.txt"},
+         "/d",
+         {"p", "--export", "x.txt"},
+         false},
         {"joined value", {"p", "--dir=/d e", "-style", "fusion"}, "/d e", {"p", "-style", "fusion"}, false},
         {"last, no value", {"p", "--dir"}, std::nullopt, {}, true},
         {"empty value", {"p", "--dir="}, std::nullopt, {}, true},
@@ -43,7 +47,8 @@ TEST(DiaryLocation, DirOptionIsTakenOutOfTheArguments) {
     for (const Case& c : cases) {
         Args args(c.args);
         std::string error;
-        const std::optional<std::string> dir = DiaryLocation::TakeOption(args.argc, args.pointers.data(), error);
+        const std::optional<std::string> dir =
+            DiaryLocation::TakeOption(args.argc, args.pointers.data(), error);
         EXPECT_EQ(dir, c.dir) << c.name;
         EXPECT_EQ(!error.empty(), c.error) << c.name;
         if (!c.error) {

@@ -68,7 +68,8 @@ protected:
 
     // Types `password` into the 日記の鍵 window and presses Return.
     static void EnterPassword(const std::string& window, const std::string& password) {
-        Capture("xdotool windowactivate --sync " + window + " type --clearmodifiers --delay 20 '" + password + "'");
+        Capture("xdotool windowactivate --sync " + window + " type --clearmodifiers --delay 20 '" + password +
+                "'");
         Press(window, "Return");
     }
 
@@ -90,13 +91,15 @@ protected:
     }
 
     // Regular files outside any other file system below `roots` whose bytes hold `word`.
-    static std::vector<std::string> FilesHolding(const std::vector<std::string>& roots, const std::string& word) {
+    static std::vector<std::string> FilesHolding(const std::vector<std::string>& roots,
+                                                 const std::string& word) {
         std::vector<std::string> found;
         for (const std::string& root : roots) {
             // -xdev: a live mount of the diary is another file system and holds it in plain, as it should.
-            std::istringstream lines(Capture("find " + root +
-                                             " -xdev -type f -size -64M ! -name boxes.log -print0 | xargs -0 -r grep -lF -- '" +
-                                             word + "'"));
+            std::istringstream lines(
+                Capture("find " + root +
+                        " -xdev -type f -size -64M ! -name boxes.log -print0 | xargs -0 -r grep -lF -- '" +
+                        word + "'"));
             for (std::string line; std::getline(lines, line);)
                 found.push_back(line);
         }
@@ -117,7 +120,8 @@ protected:
     pid_t EnginePid() const {
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
             const std::string cmdline = ReadFile(entry.path().string() + "/cmdline");
-            if (cmdline.rfind("/usr/bin/gocryptfs", 0) == 0 && cmdline.find(m_runtime.path()) != std::string::npos)
+            if (cmdline.rfind("/usr/bin/gocryptfs", 0) == 0 &&
+                cmdline.find(m_runtime.path()) != std::string::npos)
                 return static_cast<pid_t>(std::stol(entry.path().filename().string()));
         }
         return -1;
@@ -142,7 +146,8 @@ TEST_F(LockedDiary, UnlockTypeKillSearchTheDiskRecoverAndCloseUnmounted) {
         ASSERT_FALSE(key.empty()) << "no password window";
         EXPECT_TRUE(MountsUnder(m_runtime.path()).empty()) << "mounted before the password";
         EnterPassword(key, "not-the-password");
-        ASSERT_TRUE(LabelShown("日記の鍵\tパスワードが違います。もう一度入れてください。")) << "a wrong password was not said";
+        ASSERT_TRUE(LabelShown("日記の鍵\tパスワードが違います。もう一度入れてください。"))
+            << "a wrong password was not said";
         EXPECT_TRUE(MountsUnder(m_runtime.path()).empty());
         EnterPassword(key, kPassword);
         const std::string window = WaitForDiaryWindow(*app);
@@ -164,7 +169,8 @@ TEST_F(LockedDiary, UnlockTypeKillSearchTheDiskRecoverAndCloseUnmounted) {
     }
     // Nowhere outside the cipher folder in plain: not the recovery place under the state folder,
     // not the settings, not the runtime folder, not a temporary file.
-    EXPECT_EQ(FilesHolding({"/tmp", "/var/tmp", "/root", "/dev/shm", "/run", m_home.path(), m_stateHome.path()}, word),
+    EXPECT_EQ(FilesHolding(
+                  {"/tmp", "/var/tmp", "/root", "/dev/shm", "/run", m_home.path(), m_stateHome.path()}, word),
               std::vector<std::string>{});
     EXPECT_EQ(Capture("grep -rlF -- '" + word + "' " + Cipher()), "");
 
@@ -180,7 +186,8 @@ TEST_F(LockedDiary, UnlockTypeKillSearchTheDiskRecoverAndCloseUnmounted) {
                                 std::to_string(word.size()) + " byte)。\\n復元しますか?");
         const std::string box = WaitForWindow(*app, "確認", 15000ms);
         ASSERT_FALSE(box.empty());
-        PressUntil(box, "Return", [&] { return !WaitForDiaryWindow(*app).empty(); }, 30000ms);
+        PressUntil(
+            box, "Return", [&] { return !WaitForDiaryWindow(*app).empty(); }, 30000ms);
         const std::string window = WaitForDiaryWindow(*app);
         ASSERT_FALSE(window.empty());
         ASSERT_TRUE(CloseAndEnd(*app, window, 30000ms)) << "the program did not end normally";
@@ -204,7 +211,8 @@ TEST_F(LockedDiary, CancelEndsTheProgramWithNothingChanged) {
     auto app = Start();
     const std::string key = WaitForWindow(*app, "日記の鍵", 30000ms);
     ASSERT_FALSE(key.empty());
-    PressUntil(key, "Escape", [&] { return !app->running(); }, 30000ms);
+    PressUntil(
+        key, "Escape", [&] { return !app->running(); }, 30000ms);
     ASSERT_TRUE(EndedNormally(*app, 15000ms));
     EXPECT_EQ(Capture("cd " + Cipher() + " && ls -lA --time-style=full-iso && sha256sum *"), before);
     EXPECT_TRUE(MountsUnder(m_runtime.path()).empty());
@@ -238,7 +246,8 @@ TEST_F(LockedDiary, DayArrivingInTheCipherFolderIsShown) {
     std::filesystem::copy_file(other + "/" + cipherName, Cipher() + "/.syncthing." + cipherName + ".tmp");
     const auto arrived = std::chrono::steady_clock::now();
     std::filesystem::rename(Cipher() + "/.syncthing." + cipherName + ".tmp", Cipher() + "/" + cipherName);
-    ASSERT_TRUE(LabelShown("ひよみ帳\tファイルサイズ： 22 byte")) << "the window did not take the arriving day";
+    ASSERT_TRUE(LabelShown("ひよみ帳\tファイルサイズ： 22 byte"))
+        << "the window did not take the arriving day";
     RecordProperty("noticed_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                             std::chrono::steady_clock::now() - arrived)
                                                             .count()));
@@ -296,12 +305,17 @@ TEST_F(LockedDiary, PlainDiaryLockedFromTheWindowMenu) {
     Press(asking, "Return");
     const std::vector<std::string> boxes = Boxes(1, 60000ms);
     ASSERT_EQ(boxes.size(), 1u) << "no word of the locking";
-    EXPECT_TRUE(std::regex_search(boxes[0], std::regex("^日記の鍵\t日記に鍵をかけました。.*([0-9a-f]{8}-){7}[0-9a-f]{8}")))
+    EXPECT_TRUE(std::regex_search(
+        boxes[0], std::regex("^日記の鍵\t日記に鍵をかけました。.*([0-9a-f]{8}-){7}[0-9a-f]{8}")))
         << boxes[0];
     const std::string box = WaitForWindow(*app, "日記の鍵", 15000ms);
     ASSERT_FALSE(box.empty());
-    PressUntil(box, "Return", [&] { return Capture("xdotool search --onlyvisible --name '^日記の鍵$'").find(box) == std::string::npos; },
-               15000ms);
+    PressUntil(
+        box, "Return",
+        [&] {
+            return Capture("xdotool search --onlyvisible --name '^日記の鍵$'").find(box) == std::string::npos;
+        },
+        15000ms);
     EXPECT_TRUE(IsCipherFolder(diary));
     // The same program again, on the locked diary.
     const std::string key = WaitForWindow(*app, "日記の鍵", 30000ms);

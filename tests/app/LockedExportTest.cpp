@@ -59,10 +59,10 @@ protected:
 
     // Runs the export with `input` on standard input; its status and standard error.
     std::pair<int, std::string> Export(const std::string& input, const std::string& file) {
-        const std::string command = "printf '" + input + "' | env HOME=" + m_home.path() +
-                                    " XDG_RUNTIME_DIR=" + m_runtime.path() + " " + HIYOMICHO_BINARY + " --dir " +
-                                    m_home.file("diary") + " --export " + file + " --from 2011-09-01 --to 2011-09-30 2>" +
-                                    m_home.file("stderr") + "; echo $?";
+        const std::string command =
+            "printf '" + input + "' | env HOME=" + m_home.path() + " XDG_RUNTIME_DIR=" + m_runtime.path() +
+            " " + HIYOMICHO_BINARY + " --dir " + m_home.file("diary") + " --export " + file +
+            " --from 2011-09-01 --to 2011-09-30 2>" + m_home.file("stderr") + "; echo $?";
         const int status = std::stoi(Shell(command));
         return {status, m_home.read("stderr")};
     }

@@ -29,10 +29,10 @@ protected:
     std::string Engine(int status) const {
         const std::string path = m_tools.file("engine");
         m_tools.write("engine", "#!/bin/sh\n"
-                                "printf '%s\\n' \"$@\" > " + m_tools.file("args") + "\n" +
-                                    "env > " + m_tools.file("env") + "\n" +
-                                    "cat > " + m_tools.file("stdin") + "\n" +
-                                    "exit " + std::to_string(status) + "\n");
+                                "printf '%s\\n' \"$@\" > " +
+                                    m_tools.file("args") + "\n" + "env > " + m_tools.file("env") + "\n" +
+                                    "cat > " + m_tools.file("stdin") + "\n" + "exit " +
+                                    std::to_string(status) + "\n");
         ::chmod(path.c_str(), 0755);
         return path;
     }

@@ -1,6 +1,6 @@
 // The kernel's mount table as the lock reads it, and this machine's id.
-#include "MachineId.h"
 #include "MountTable.h"
+#include "MachineId.h"
 
 #include <gtest/gtest.h>
 

@@ -69,7 +69,8 @@ TEST_F(Locking, DaysAreCarriedOverVerifiedAndThePlainFilesGo) {
     const PlainDiaryLocker::Result result = PlainDiaryLocker::Lock(diary, "new-pass");
     ASSERT_TRUE(result.locked) << result.message;
     EXPECT_EQ(result.message, "");
-    EXPECT_TRUE(std::regex_match(result.masterKey, std::regex("([0-9a-f]{8}-){7}[0-9a-f]{8}"))) << result.masterKey;
+    EXPECT_TRUE(std::regex_match(result.masterKey, std::regex("([0-9a-f]{8}-){7}[0-9a-f]{8}")))
+        << result.masterKey;
     EXPECT_TRUE(GocryptfsMount::IsCipherFolder(diary));
     for (const auto& [name, bytes] : Read(diary)) {
         EXPECT_EQ(days.count(name), 0u) << "a plain name stayed: " << name;
@@ -107,7 +108,8 @@ TEST_F(Locking, FullDiskInTheMiddleLeavesThePlainDiaryAsItWas) {
     ::stat((diary + "/110902.txt").c_str(), &after);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(Beside(disk.dir().path()), std::vector<std::string>{"hiyomicho"}) << "the attempt left something";
+    EXPECT_EQ(Beside(disk.dir().path()), std::vector<std::string>{"hiyomicho"})
+        << "the attempt left something";
     EXPECT_TRUE(std::filesystem::is_empty(m_runtime.path() + "/hiyomicho")) << "a mount point stayed";
 }
 

@@ -34,7 +34,8 @@ TEST_F(MachineSettingsFile, OldSettingsAreReadOnceAndLeftAsTheyAre) {
     ASSERT_TRUE(MachineSettings::Prepare(file, m_diary.path()));
     EXPECT_EQ(m_config.read("hiyomicho/hiyomicho.ini"), "[Old]\r\nA=1\r\n");
     EXPECT_EQ(m_diary.read("hiyomicho.ini"), "[Old]\r\nA=1\r\n");
-    EXPECT_EQ(std::filesystem::status(m_config.path() + "/hiyomicho").permissions() & std::filesystem::perms::all,
+    EXPECT_EQ(std::filesystem::status(m_config.path() + "/hiyomicho").permissions() &
+                  std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
 
     // Once the machine has its own, the diary's is never read again.
