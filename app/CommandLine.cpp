@@ -1,11 +1,12 @@
 #include "CommandLine.h"
 
-#include "CWinApp.h"
 #include "DayKeyDate.h"
 #include "DayRange.h"
 #include "DiaryExport.h"
 #include "SameDayCommand.h"
 #include "TenYearLayout.h"
+#include "DiaryLocation.h"
+#include "TerminalUnlock.h"
 
 #include <QGuiApplication>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <memory>
 
 namespace {
 
@@ -22,11 +24,13 @@ constexpr int kFailed = 2;
 constexpr int kSkipped = 1;
 
 constexpr const char* kHelp =
-    "使い方: hiyomicho [--export ファイル [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--layout ten-year]]\n"
-    "       hiyomicho --on MM-DD\n"
+    "使い方: hiyomicho [--dir フォルダー] [--export ファイル [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--layout ten-year]]\n"
+    "       hiyomicho [--dir フォルダー] --on MM-DD\n"
     "\n"
     "オプションなしで日記の窓を開きます。日記はプログラムのあるフォルダーの日のファイルです。\n"
     "\n"
+    "  --dir フォルダー     このフォルダーの日記を開きます (なければ作ります)。設定ファイルは\n"
+    "                       $XDG_CONFIG_HOME/hiyomicho/hiyomicho.ini です\n"
     "  --export ファイル    日記を窓を開かずにファイルへ書き出します。形式は拡張子で決まります:\n"
     "                       .pdf (PDF), .html (HTML, UTF-8), .txt (テキスト, UTF-8)\n"
     "  --from YYYY-MM-DD    この日から (省略時: いちばん古い日)\n"
@@ -34,11 +38,14 @@ constexpr const char* kHelp =
     "  --layout ten-year    十年日記: 一日一ページ、範囲の最後の十年の同じ日を並べます (.pdf)\n"
     "  --on MM-DD           毎年のこの日の日記を新しい年から標準出力へ書きます (UTF-8)\n"
     "  --help               この説明を表示します\n"
+    "  --version            版を表示します\n"
     "\n"
     "書き出しは画面なしで動きます。書き出せたとき終了状態 0、できなかったとき 2 を返し、\n"
     "ファイルは作られず、日記のフォルダーは何も変わりません。日のファイルの名前でも日として\n"
     "読めないもの (外を指すリンク、フォルダー、FIFO、大きすぎるファイル) は飛ばして名前を\n"
-    "表示し、ほかの日を書き出して 1 を返します。\n";
+    "表示し、ほかの日を書き出して 1 を返します。\n"
+    "鍵のかかった日記 (gocryptfs) では、パスワードを端末から表示せずに (端末でなければ標準入力の\n"
+    "一行から) 読み、書き出しのあとマウントを外します。\n";
 
 bool IsOwnOption(const std::string& arg) {
     for (const char* name : {"--export", "--from", "--to", "--on", "--layout"}) {
@@ -47,7 +54,7 @@ bool IsOwnOption(const std::string& arg) {
             return true;
         }
     }
-    return arg == "--help" || arg == "-h";
+    return arg == "--help" || arg == "-h" || arg == "--version";
 }
 
 std::optional<CivilDate> ParseDate(const std::string& text) {
@@ -96,8 +103,7 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
 }
 
 std::string DiaryFolder() {
-    const std::string program = CWinApp::ProgramPath();
-    return program.substr(0, program.find_last_of('/'));
+    return DiaryLocation::Current().folder;
 }
 
 // True when `file` is a day file of the diary: writing it would change the diary.
@@ -135,7 +141,17 @@ int Export(const ExportRequest& request, int argc, char** argv) {
             }
         }
     }
-    const std::string diary = DiaryFolder();
+    std::string diary = DiaryFolder();
+    // A locked diary is read through its mount, unmounted again when the export is done.
+    std::unique_ptr<GocryptfsMount> unlocked;
+    if (GocryptfsMount::IsCipherFolder(diary)) {
+        std::string error;
+        unlocked = UnlockOnTerminal(diary, error);
+        if (!unlocked) {
+            return Fail(error);
+        }
+        diary = unlocked->MountPoint();
+    }
     const int todayYear = CurrentYear();
     // Without an end given, every day file is in the range, next January's written ahead too.
     const std::optional<DateSpan> written = WrittenSpan(diary, todayYear);
@@ -231,6 +247,10 @@ std::optional<ExportRequest> ParseCommandLine(const std::vector<std::string>& ar
             request.help = true;
             continue;
         }
+        if (arg == "--version") {
+            request.version = true;
+            continue;
+        }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         std::string* value = nullptr;
@@ -272,7 +292,7 @@ std::optional<ExportRequest> ParseCommandLine(const std::vector<std::string>& ar
     }
     if (request.on && (hasFile || request.from || request.to || request.layout)) {
         error = "--on は他のオプションと一緒には使えません";
-    } else if (!request.help && !hasFile && !request.on) {
+    } else if (!request.help && !request.version && !hasFile && !request.on) {
         error = "--export で書き出すファイルを指定してください";
     }
     return request;
@@ -290,6 +310,10 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     }
     if (request->help) {
         std::cout << kHelp;
+        return std::cout.flush() ? 0 : kFailed;
+    }
+    if (request->version) {
+        std::cout << "hiyomicho " HIYOMICHO_VERSION "\n";
         return std::cout.flush() ? 0 : kFailed;
     }
     if (request->on) {

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own options: `--export FILE [--from YYYY-MM-DD] [--to YYYY-MM-DD]` writes a range of
-// days without any window (and without a display), `--help` lists the options. Handled before any
-// Qt platform is chosen; with none of them the program starts as it always has.
+// days without any window (and without a display), `--help` lists the options, `--version` prints the
+// version. Handled before any Qt platform is chosen; with none of them the program starts as it always has.
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@ std::optional<int> RunCommandLine(int argc, char** argv);
 // What the arguments ask for, before anything is read or written.
 struct ExportRequest {
     bool help = false;
+    bool version = false;
     std::string file;
     std::optional<std::string> from; // YYYY-MM-DD as given
     std::optional<std::string> to;

@@ -1,5 +1,5 @@
 # What `cmake --install` puts on a system, and the Debian package of it (scripts/package.sh):
-#   bin/hiyomicho                  the launcher: each person's ~/hiyomicho holds their copy of the program
+#   bin/hiyomicho                  the launcher: starts the program on each person's ~/hiyomicho
 #   lib/hiyomicho/hiyomicho        the program (app/)
 #   share/applications, metainfo, icons/hicolor, man/man1, doc/hiyomicho, lintian/overrides
 set(HIYOMICHO_PROGRAM_PATH "${CMAKE_INSTALL_PREFIX}/lib/hiyomicho/hiyomicho")
@@ -64,4 +64,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beside the libraries: the face the windows are drawn in, and Qt's own texts in Japanese.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-anthy | ibus-anthy")
+# The engine of a locked diary: without it a plain diary works and locking says what to install.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gocryptfs, fuse3")
 include(CPack)

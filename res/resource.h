@@ -39,3 +39,6 @@
 #define IDM_EXPORT 0x0040
 #define IDM_SAME_DAY 0x0100
 #define IDM_YEAR 0x0110
+// The diary's lock (window menu); apart from the tool windows' numbers.
+#define IDM_LOCK 0x0120
+#define IDM_CHANGE_KEY 0x0130

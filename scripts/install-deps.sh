@@ -8,6 +8,7 @@ packages=(build-essential cmake g++ clang libclang-rt-14-dev libgtest-dev libgmo
           fcitx5 fcitx5-anthy fcitx5-frontend-qt6 at-spi2-core python3-pyatspi lintian dpkg-dev fakeroot man-db
           poppler-utils
           syncthing
+          gocryptfs fuse3
           libxcb-damage0-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -62,11 +62,38 @@ std::string ParentOf(const std::string& path) {
     return path.substr(0, path.rfind('/'));
 }
 
+// The mounted locked diary and the place inside it, once KeepInside named them.
+struct Inside {
+    std::string diary; // canonical
+    std::string place;
+};
+Inside& InsidePlace() {
+    static Inside inside;
+    return inside;
+}
+
 } // namespace
 
 namespace RecoveryPlace {
 
+void KeepInside(const std::string& diaryFolder, const std::string& machineId) {
+    std::string diary = Canonical(diaryFolder);
+    while (diary.size() > 1 && diary.back() == '/') {
+        diary.pop_back();
+    }
+    InsidePlace() = {diary, diary + "/.hiyomicho/recovery-" + machineId};
+}
+
 std::string For(const std::string& diaryFolder) {
+    if (const Inside& inside = InsidePlace(); !inside.diary.empty()) {
+        std::string canonical = Canonical(diaryFolder);
+        while (canonical.size() > 1 && canonical.back() == '/') {
+            canonical.pop_back();
+        }
+        if (canonical == inside.diary) {
+            return inside.place;
+        }
+    }
     const std::string stateHome = StateHome();
     if (stateHome.empty()) {
         return {};

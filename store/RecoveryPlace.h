@@ -26,4 +26,10 @@ std::string Trusted(const std::string& diaryFolder);
 // the folder that was found but not private (empty when none was).
 std::string Make(const std::string& diaryFolder, std::string* refused = nullptr);
 
+// A locked diary keeps its recovery files inside itself, where the engine encrypts them with the
+// days: in a folder of its own for each machine (.hiyomicho/recovery-MACHINEID), so that a sync tool
+// carries them only in encrypted form and no machine ever offers another's. From this call on,
+// For() and Make() of `diaryFolder` (the mounted diary) give that folder.
+void KeepInside(const std::string& diaryFolder, const std::string& machineId);
+
 } // namespace RecoveryPlace

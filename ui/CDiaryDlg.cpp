@@ -7,9 +7,11 @@
 #include "CWinApp.h"
 #include "Clock.h"
 #include "ChangeBalloon.h"
+#include "CipherFolderWatch.h"
 #include "DayFileStore.h"
 #include "DayKey.h"
 #include "DayKeyDate.h"
+#include "DiaryLockMenu.h"
 #include "FileException.h"
 #include "FolderWatch.h"
 #include "InfoPanel.h"
@@ -24,6 +26,7 @@
 #include "ResourceLoader.h"
 #include "SearchWindow.h"
 #include "SystemMetrics.h"
+#include "UnlockedDiary.h"
 #include "WindowPlacement.h"
 #include "WrittenDays.h"
 #include "resource.h"
@@ -152,6 +155,7 @@ bool CDiaryDlg::OnInitDialog() {
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
         menu->AppendMenu(MF_STRING, IDM_YEAR, QStringLiteral("一年の記録(&Y)..."),
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
+        DiaryLockMenu::AppendItems(*menu);
         const QString about = LoadResourceString(IDS_ABOUTBOX);
         if (!about.isEmpty()) {
             menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
@@ -178,6 +182,10 @@ bool CDiaryDlg::OnInitDialog() {
     m_folderWatch =
         std::make_unique<FolderWatch>(WorkingDirectory(), [this](const std::vector<std::string>& names,
                                                                  bool lost) { FolderChanged(names, lost); });
+    if (const std::optional<UnlockedDiary>& locked = UnlockedDiary::Current()) {
+        m_cipherWatch =
+            std::make_unique<CipherFolderWatch>(locked->cipherFolder, [this] { FolderChanged({}, true); });
+    }
     // The calendar starts on today, so the window always starts on today's day file, unless a
     // recovered text names its day. A load that fails ends the start here (the guard shows why),
     // on that day, its file unseen.
@@ -310,6 +318,10 @@ void CDiaryDlg::OnSysCommand(UINT command) {
         OpenSameDay();
     } else if ((command & 0xFFF0) == IDM_YEAR) {
         OpenYear();
+    } else if (DiaryLockMenu::Handles(command)) {
+        if (DiaryLockMenu::Run(command, GetSafeHwnd())) {
+            OnOK(); // the close writes everything; start-up then locks the diary
+        }
     } else {
         CDialog::OnSysCommand(command);
     }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CipherFolderWatch;
 class FolderWatch;
 class RecoveryKeeper;
 struct RecoveredText;
@@ -134,6 +135,8 @@ private:
     // Where the settings file goes at the close: `settings`, or where it went with a diary folder
     // renamed meanwhile (said in a box); empty when the folder is gone (said too).
     std::string SettingsFileAtClose(const std::string& settings);
+    // A locked diary's cipher folder, where a sync tool's changes arrive.
+    std::unique_ptr<CipherFolderWatch> m_cipherWatch;
     std::unique_ptr<RecoveryKeeper> m_recovery;
     std::unique_ptr<RecoveredText> m_recovered; // until the start has taken it
     QPointer<SearchWindow> m_searchWindow;
