@@ -133,12 +133,13 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
         QMenu menu;
         FillWindowMenu(menu, diary);
         const QList<QAction*> actions = menu.actions();
-        for (qsizetype i = actions.size() - 7; i < actions.size(); ++i) {
-            menuTail << (actions[i]->isSeparator() ? "-" : actions[i]->text());
+        for (qsizetype i = actions.size() - 8; i < actions.size(); ++i) {
+            // The lock's item says what to install where the engine is missing: its first words.
+            menuTail << (actions[i]->isSeparator() ? "-" : actions[i]->text().section(QStringLiteral(" ("), 0, 0));
             menuCommands << actions[i]->data().toUInt();
             menuKeys << actions[i]->shortcut().toString();
         }
-        searchCommand = actions[actions.size() - 6]->data().toUInt();
+        searchCommand = actions[actions.size() - 7]->data().toUInt();
         aboutCommand = actions.back()->data().toUInt();
         bodyFont = diary.GetDlgItem(IDC_BODY)->GetSafeHwnd()->font();
         labelFont = diary.GetDlgItem(IDC_SIZE_LABEL)->GetSafeHwnd()->font();
@@ -151,13 +152,12 @@ TEST_F(DiaryLayoutTest, StartStateTitleMenuIconFontsAndFocus) {
     });
     EXPECT_EQ(title, QStringLiteral("ひよみ帳"));
     EXPECT_EQ(menuTail, (QStringList{"-", QStringLiteral("検索(&F)..."), QStringLiteral("印刷(&P)..."),
-                                     QStringLiteral("書き出し(&E)..."),
-                                     QStringLiteral("この日の記録(&D)..."),
-                                     QStringLiteral("一年の記録(&Y)..."),
+                                     QStringLiteral("書き出し(&E)..."), QStringLiteral("この日の記録(&D)..."),
+                                     QStringLiteral("一年の記録(&Y)..."), QStringLiteral("日記に鍵をかける(&L)..."),
                                      QStringLiteral("ひよみ帳 のバージョン情報(&A)...")}));
     EXPECT_EQ(menuCommands.mid(2, 4), (QList<UINT>{IDM_PRINT, IDM_EXPORT, IDM_SAME_DAY, IDM_YEAR}));
     // Each item's key beside it.
-    EXPECT_EQ(menuKeys, (QStringList{"", "Ctrl+F", "Ctrl+P", "Ctrl+E", "Ctrl+Shift+D", "Ctrl+Shift+Y", ""}));
+    EXPECT_EQ(menuKeys, (QStringList{"", "Ctrl+F", "Ctrl+P", "Ctrl+E", "Ctrl+Shift+D", "Ctrl+Shift+Y", "", ""}));
     EXPECT_EQ(aboutCommand, static_cast<UINT>(IDM_ABOUTBOX));
     EXPECT_EQ(searchCommand, static_cast<UINT>(IDM_SEARCH));
     const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
