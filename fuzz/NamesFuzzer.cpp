@@ -37,6 +37,13 @@ const std::string& Root() {
     return root;
 }
 
+// Worked out here, apart from the code under test.
+bool IsRealDate(int year, int month, int day) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 void CheckParsing(std::string_view name) {
     const auto day = DayKeyNumberOfFileName(name);
     const auto copy = DayCopy::DayOfCopy(name);
@@ -124,8 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto key = DayKeyNumberOfFileName(name)) {
         const int month = *key / 100 % 100;
         const int day = *key % 100;
+        // Years 00 to 99 are 2000 to 2099 nearest 2050; a name of no real date (020230.txt) is
+        // never a written day.
+        const int year = 2000 + *key / 10000;
         if (month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
-            WrittenDays::List(diary, 2050).Has(2000 + *key / 10000, month, day) != readable)
+            WrittenDays::List(diary, 2050).Has(year, month, day) != (readable && IsRealDate(year, month, day)))
             std::abort();
     }
 

@@ -9,6 +9,10 @@ class WindowWidget : public QWidget {
 public:
     explicit WindowWidget(CWnd& owner);
 
+    // Gives back the native window of a hidden window whose object lives on for a while, so that
+    // nothing (a screen reader's tree) finds it any more. Shown again, it would get a new one.
+    void releaseNativeWindow() { destroy(true, true); }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

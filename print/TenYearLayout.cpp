@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kMaxYears = 10;
 constexpr int kDatesPerReport = 32;
-// The width of the year's column, in percent of the page's.
-constexpr qreal kYearColumnPercent = 16;
 
 QString YearLabel(int year, int month, int day) {
     static const char16_t* const kWeekdays[] = {u"月", u"火", u"水", u"木", u"金", u"土", u"日"};
@@ -26,7 +24,7 @@ QString YearLabel(int year, int month, int day) {
     const QString weekday =
         date.isValid() ? QStringLiteral("(%1)").arg(QString::fromUtf16(kWeekdays[date.dayOfWeek() - 1]))
                        : QStringLiteral("—");
-    return QStringLiteral("%1年\n%2").arg(year).arg(weekday);
+    return QStringLiteral("%1年 %2").arg(year).arg(weekday);
 }
 
 } // namespace
@@ -68,11 +66,11 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLa
     headingBlock.setAlignment(Qt::AlignHCenter);
     headingBlock.setHeadingLevel(2);
 
+    // One column: the year heads its own block. A second column for the year doubled the cells,
+    // and the table's layout costs by the cell.
     QTextTableFormat table;
     table.setHeaderRowCount(1);
     table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    table.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, kYearColumnPercent),
-                                     QTextLength(QTextLength::PercentageLength, 100 - kYearColumnPercent)});
     table.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     table.setBorder(0.5);
     table.setBorderBrush(QColor(0x90, 0x90, 0x90));
@@ -93,8 +91,7 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLa
             if (done % kDatesPerReport == 0 && progress && !progress(done, 366)) {
                 return nullptr;
             }
-            QTextTable* page = cursor.insertTable(1 + rows, 2, done == 0 ? table : nextTable);
-            page->mergeCells(0, 0, 1, 2);
+            QTextTable* page = cursor.insertTable(1 + rows, 1, done == 0 ? table : nextTable);
             QTextCursor at = page->cellAt(0, 0).firstCursorPosition();
             at.setBlockFormat(headingBlock);
             at.insertText(DateHeading(month, day), headingChars);
@@ -102,12 +99,12 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLa
                 const int year = years.first + row;
                 at = page->cellAt(1 + row, 0).firstCursorPosition();
                 at.insertText(YearLabel(year, month, day), yearChars);
-                at = page->cellAt(1 + row, 1).firstCursorPosition();
                 const auto found = byDate.find({year, month, day});
                 if (found == byDate.end()) {
                     at.setBlockFormat(emptyBlock);
                     continue;
                 }
+                at.insertBlock(QTextBlockFormat(), bodyChars);
                 DiaryLayout::InsertDayText(at, *found->second, bodyChars);
             }
             cursor.movePosition(QTextCursor::End);

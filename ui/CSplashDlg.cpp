@@ -4,6 +4,7 @@
 #include "CDiaryDlg.h"
 #include "CWinApp.h"
 #include "RecoveryOffer.h"
+#include "WindowWidget.h"
 #include "resource.h"
 
 #include <filesystem>
@@ -79,6 +80,11 @@ void CSplashDlg::OnPaint() {
 
 void CSplashDlg::OnDestroy() {
     CDialog::OnDestroy();
+    // The diary runs from here for the whole session: the hidden banner must not stay in a screen
+    // reader's tree that long.
+    if (auto* window = dynamic_cast<WindowWidget*>(GetSafeHwnd())) {
+        window->releaseNativeWindow();
+    }
 
     // Texts left unsaved by a program that ended without closing are offered before the diary
     // window shows, so that it can start on the restored one.

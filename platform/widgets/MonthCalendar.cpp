@@ -1,5 +1,6 @@
 #include "MonthCalendar.h"
 
+#include "CalendarGridAccessible.h"
 #include "Clock.h"
 
 #include <QAbstractItemView>
@@ -112,6 +113,7 @@ struct MonthCalendar::Parts {
 MonthCalendar::MonthCalendar(QWidget* parent) : QWidget(parent), m_parts(new Parts) {
     setLocale(japaneseLocale());
     setAccessibleName(QStringLiteral("カレンダー"));
+    CalendarGridAccessible::Install();
 
     auto* calendar = new QCalendarWidget(this);
     m_parts->calendar = calendar;
@@ -242,6 +244,14 @@ void MonthCalendar::refreshBoldDays() {
 
 bool MonthCalendar::isBold(QDate date) const {
     return m_parts->calendar->dateTextFormat(date).fontWeight() == QFont::Bold;
+}
+
+bool MonthCalendar::isWritten(QDate date) const {
+    return m_parts->boldDays.contains(date);
+}
+
+bool MonthCalendar::isToday(QDate date) const {
+    return date == m_parts->markedToday;
 }
 
 void MonthCalendar::applyFormat(QDate date) {

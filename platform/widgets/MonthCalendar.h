@@ -36,6 +36,9 @@ public:
     void setBoldDayProvider(BoldDayProvider provider);
     void refreshBoldDays();
     bool isBold(QDate date) const;
+    // What a screen reader adds to a day's date: the provider's bold days are written days.
+    bool isWritten(QDate date) const;
+    bool isToday(QDate date) const;
 
 public slots:
     // Moves the today mark and the link to Clock::today() when the date has changed.

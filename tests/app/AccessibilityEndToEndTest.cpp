@@ -4,6 +4,8 @@
 #include "SessionBus.h"
 
 #include <algorithm>
+#include <ctime>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -67,6 +69,14 @@ protected:
 };
 
 TEST_F(AccessibilityEndToEnd, DiaryWindowBoxAndSearchWindowAreNamedAsTheyShow) {
+    // Yesterday written (always in the grid, today's file would change what Delete says): its
+    // calendar cell says so.
+    const std::time_t now = std::time(nullptr) - 24 * 60 * 60;
+    std::tm today{};
+    ::localtime_r(&now, &today);
+    char todayFile[16];
+    std::strftime(todayFile, sizeof todayFile, "%y%m%d.txt", &today);
+    std::ofstream(m_folder.file(todayFile)) << "x";
     std::vector<std::string> env = WithVariables(ProgramEnvironment(), m_env);
     // Qt's bridge starts when the desktop says a screen reader runs; the test has no such desktop.
     env.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
@@ -81,6 +91,18 @@ TEST_F(AccessibilityEndToEnd, DiaryWindowBoxAndSearchWindowAreNamedAsTheyShow) {
     std::set<std::string> tree = WaitForObjects(diary);
     EXPECT_EQ(Missing(tree, diary), "");
     EXPECT_EQ(tree.count("filler\tひよみ帳"), 0u);
+    // A day of the calendar reads as its date, not its number; the banner, gone, is not there.
+    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [](const std::string& line) {
+        const std::string written = "曜日 日記あり";
+        return line.rfind("table cell\t", 0) == 0 && line.size() > written.size() &&
+               line.compare(line.size() - written.size(), written.size(), written) == 0;
+    })) << Missing(tree, {"table cell\t...曜日 日記あり"});
+    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [](const std::string& line) {
+        return line.rfind("table cell\t", 0) == 0 && line.find("曜日 今日") != std::string::npos;
+    })) << Missing(tree, {"table cell\t...曜日 今日"});
+    EXPECT_TRUE(std::none_of(tree.begin(), tree.end(), [](const std::string& line) {
+        return line.find("起動中") != std::string::npos;
+    })) << Missing(tree, {"(no banner)"});
 
     // A box: an alert named by its caption, its text and its button by what they show.
     Capture("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+d");

@@ -3,6 +3,7 @@
 #include "KeyRecorder.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QImage>
 #include <QLabel>
@@ -222,6 +223,53 @@ TEST_F(MonthCalendarTest, TodayMarkAndLinkFollowTheDate) {
     EXPECT_NE(calendar->calendarWidget()->dateTextFormat(kToday).fontWeight(), QFont::Bold);
     EXPECT_EQ(calendar->selectedDate(), kToday);
     EXPECT_EQ(spy->count(), 0);
+}
+
+// A screen reader reads a day by its full date, not its number: the grid's children are numbered
+// as Qt's table numbers them in its focus events (a hidden header row and column first).
+TEST_F(MonthCalendarTest, ADayIsReadByItsFullDateTodayAndWhetherSomethingIsWritten) {
+    const QDate written(2011, 9, 10);
+    calendar->setBoldDayProvider([&](QDate first, QDate last) {
+        return first <= written && written <= last ? QList<QDate>{written} : QList<QDate>{};
+    });
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    const auto nameAt = [&](QDate date, QDate shown) {
+        const QModelIndex cell = cellOf(date, shown);
+        QAccessibleInterface* child = table->child((cell.row() + 1) * 8 + cell.column() + 1);
+        return child == nullptr ? QString() : child->text(QAccessible::Name);
+    };
+    const struct {
+        const char* what;
+        QDate date;
+        const char* name;
+    } rows[] = {
+        {"today", kToday, "2011年9月5日 月曜日 今日"},
+        {"a written day", written, "2011年9月10日 土曜日 日記あり"},
+        {"a plain day", QDate(2011, 9, 30), "2011年9月30日 金曜日"},
+        {"the month before, in the first week", QDate(2011, 8, 28), "2011年8月28日 日曜日"},
+        {"the month after, in the last week", QDate(2011, 10, 8), "2011年10月8日 土曜日"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(nameAt(row.date, kToday).toStdString(), row.name) << row.what;
+    EXPECT_EQ(table->child(1 * 8 + 1)->text(QAccessible::Name), QStringLiteral("日")) << "the day-name row";
+
+    // The selected day is the focused cell while the grid has the focus; names follow the month.
+    parent->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
+    calendar->setFocus();
+    ASSERT_TRUE(grid()->hasFocus());
+    QTest::keyClick(grid(), Qt::Key_Right);
+    const QModelIndex current = grid()->currentIndex();
+    QAccessibleInterface* focused = table->child((current.row() + 1) * 8 + current.column() + 1);
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("2011年9月6日 火曜日"));
+    EXPECT_TRUE(focused->state().focused);
+    EXPECT_TRUE(focused->state().selected);
+    calendar->setSelectedDate(QDate(2012, 2, 29));
+    EXPECT_EQ(nameAt(QDate(2012, 2, 29), QDate(2012, 2, 1)).toStdString(), "2012年2月29日 水曜日");
+    EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("2012年2月"));
 }
 
 } // namespace
