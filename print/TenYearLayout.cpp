@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDate>
 #include <QFontMetricsF>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -24,7 +25,7 @@ QString YearLabel(int year, int month, int day) {
     const QString weekday =
         date.isValid() ? QStringLiteral("(%1)").arg(QString::fromUtf16(kWeekdays[date.dayOfWeek() - 1]))
                        : QStringLiteral("—");
-    return QStringLiteral("%1年 %2").arg(year).arg(weekday);
+    return QStringLiteral("%1年%2").arg(year).arg(weekday);
 }
 
 } // namespace
@@ -59,15 +60,24 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLa
     yearChars.setFont(yearFont);
     QTextCharFormat bodyChars;
     bodyChars.setFont(DiaryLayout::BodyFont());
+    // The year stands at the left of its block's first line and the text hangs beside it, as in a
+    // paper diary's column, without a second table cell per year: the table's layout costs by the
+    // cell, and a heading line per year took a tenth of every page.
+    const qreal yearWidth = QFontMetricsF(yearFont).horizontalAdvance(QStringLiteral("0000年(木)")) +
+                            QFontMetricsF(DiaryLayout::BodyFont()).height();
+    QTextBlockFormat firstLine;
+    firstLine.setLeftMargin(yearWidth);
+    firstLine.setTextIndent(-yearWidth);
+    firstLine.setTabPositions({QTextOption::Tab(yearWidth, QTextOption::LeftTab)});
+    QTextBlockFormat nextLines;
+    nextLines.setLeftMargin(yearWidth);
     // An empty year keeps room for a few lines, as a paper diary's block does.
-    QTextBlockFormat emptyBlock;
+    QTextBlockFormat emptyBlock = firstLine;
     emptyBlock.setBottomMargin(QFontMetricsF(DiaryLayout::BodyFont()).height() * 2);
     QTextBlockFormat headingBlock;
     headingBlock.setAlignment(Qt::AlignHCenter);
     headingBlock.setHeadingLevel(2);
 
-    // One column: the year heads its own block. A second column for the year doubled the cells,
-    // and the table's layout costs by the cell.
     QTextTableFormat table;
     table.setHeaderRowCount(1);
     table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
@@ -98,14 +108,20 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLa
             for (int row = 0; row < rows; ++row) {
                 const int year = years.first + row;
                 at = page->cellAt(1 + row, 0).firstCursorPosition();
-                at.insertText(YearLabel(year, month, day), yearChars);
                 const auto found = byDate.find({year, month, day});
+                at.setBlockFormat(found == byDate.end() ? emptyBlock : firstLine);
+                at.insertText(YearLabel(year, month, day), yearChars);
                 if (found == byDate.end()) {
-                    at.setBlockFormat(emptyBlock);
                     continue;
                 }
-                at.insertBlock(QTextBlockFormat(), bodyChars);
+                at.insertText(QStringLiteral("\t"), bodyChars);
+                const QTextBlock first = at.block();
                 DiaryLayout::InsertDayText(at, *found->second, bodyChars);
+                // The text's further paragraphs hang under its first line, not under the year.
+                for (QTextBlock next = first.next(); next.isValid() && next.position() <= at.position();
+                     next = next.next()) {
+                    QTextCursor(next).setBlockFormat(nextLines);
+                }
             }
             cursor.movePosition(QTextCursor::End);
         }
