@@ -117,6 +117,21 @@ bool IsDayFileOfDiary(const std::string& file, const std::string& diary) {
     return std::filesystem::equivalent(target.parent_path(), diary, ec);
 }
 
+// A locked diary is read through its mount, unmounted again when the returned object goes;
+// `diary` then names the mount. Null for a plain diary, and with `error` when it stays locked.
+std::unique_ptr<GocryptfsMount> UnlockIfLocked(std::string& diary, std::string& error) {
+    if (!GocryptfsMount::IsCipherFolder(diary)) {
+        return nullptr;
+    }
+    std::unique_ptr<GocryptfsMount> unlocked = UnlockOnTerminal(diary, error);
+    if (unlocked) {
+        diary = unlocked->MountPoint();
+    } else if (error.empty()) {
+        error = "日記の鍵を開けられません";
+    }
+    return unlocked;
+}
+
 int Export(const ExportRequest& request, int argc, char** argv) {
     const auto format = DiaryExport::FormatOfFileName(request.file);
     if (!format) {
@@ -142,15 +157,10 @@ int Export(const ExportRequest& request, int argc, char** argv) {
         }
     }
     std::string diary = DiaryFolder();
-    // A locked diary is read through its mount, unmounted again when the export is done.
-    std::unique_ptr<GocryptfsMount> unlocked;
-    if (GocryptfsMount::IsCipherFolder(diary)) {
-        std::string error;
-        unlocked = UnlockOnTerminal(diary, error);
-        if (!unlocked) {
-            return Fail(error);
-        }
-        diary = unlocked->MountPoint();
+    std::string error;
+    const std::unique_ptr<GocryptfsMount> unlocked = UnlockIfLocked(diary, error);
+    if (!error.empty()) {
+        return Fail(error);
     }
     const int todayYear = CurrentYear();
     // Without an end given, every day file is in the range, next January's written ahead too.
@@ -221,8 +231,14 @@ int SameDay(const std::string& monthDay) {
     if (!date) {
         return Fail("日付が正しくありません (MM-DD の実在する日): --on " + monthDay);
     }
+    std::string diary = DiaryFolder();
+    std::string error;
+    const std::unique_ptr<GocryptfsMount> unlocked = UnlockIfLocked(diary, error);
+    if (!error.empty()) {
+        return Fail(error);
+    }
     std::string unreadable;
-    if (!WriteSameDay(DiaryFolder(), *date, CurrentYear(), std::cout, unreadable)) {
+    if (!WriteSameDay(diary, *date, CurrentYear(), std::cout, unreadable)) {
         return Fail(unreadable.empty() ? std::string("標準出力に書き込めません")
                                        : "日のファイルを読めません: " + unreadable);
     }

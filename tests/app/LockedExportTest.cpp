@@ -1,6 +1,6 @@
-// --export of a locked diary through the real program and engine, with no display: the password is
-// one line of standard input, the days are read through a mount that is gone afterwards, and a
-// wrong password writes nothing.
+// --export and --on of a locked diary through the real program and engine, with no display: the
+// password is one line of standard input, the days are read through a mount that is gone
+// afterwards, and a wrong password writes nothing.
 #include "ChildProcess.h"
 #include "TempDir.h"
 
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -67,6 +68,16 @@ protected:
         return {status, m_home.read("stderr")};
     }
 
+    // Runs --on with `input` on standard input; its status, standard output and standard error.
+    std::tuple<int, std::string, std::string> SameDay(const std::string& input) {
+        const std::string command =
+            "printf '" + input + "' | env HOME=" + m_home.path() + " XDG_RUNTIME_DIR=" + m_runtime.path() +
+            " " + HIYOMICHO_BINARY + " --dir " + m_home.file("diary") + " --on 09-05 >" + m_home.file("stdout") +
+            " 2>" + m_home.file("stderr") + "; echo $?";
+        const int status = std::stoi(Shell(command));
+        return {status, m_home.read("stdout"), m_home.read("stderr")};
+    }
+
     TempDir m_home;
     TempDir m_runtime;
     TempDir m_out;
@@ -89,6 +100,21 @@ TEST_F(LockedExport, WrongOrMissingPasswordWritesNothing) {
         EXPECT_FALSE(std::filesystem::exists(m_out.file("days.txt"))) << input;
         EXPECT_FALSE(MountedUnder(m_runtime.path())) << input;
     }
+}
+
+TEST_F(LockedExport, SameDayOfEveryYearReadThroughTheMount) {
+    const auto [status, out, error] = SameDay("pw-123\\n");
+    ASSERT_EQ(status, 0) << error;
+    EXPECT_NE(out.find("2011年9月5日(月)"), std::string::npos) << out;
+    EXPECT_NE(out.find("first day"), std::string::npos) << out;
+    EXPECT_EQ(out.find("second day"), std::string::npos) << out;
+    EXPECT_FALSE(MountedUnder(m_runtime.path())) << "--on left the diary mounted";
+
+    const auto [wrongStatus, wrongOut, wrongError] = SameDay("wrong\\n");
+    EXPECT_EQ(wrongStatus, 2);
+    EXPECT_EQ(wrongOut, "");
+    EXPECT_NE(wrongError.find("パスワード"), std::string::npos) << wrongError;
+    EXPECT_FALSE(MountedUnder(m_runtime.path()));
 }
 
 } // namespace
