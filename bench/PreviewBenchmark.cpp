@@ -2,7 +2,8 @@
 // uses it: the window opens on January 2017, the end date is typed key by key as 2026/12/31 (a
 // key every 120 ms), then 1日ごとに新しいページ is ticked. Measured:
 //   - the longest stall of the window's event loop while that goes on (a 1 ms timer's longest gap);
-//   - the time from the last change to the first page shown (painted on the preview's thread and
+//   - the time from the last change to the first pages shown (laid out from the range's first days
+//     while the rest is), and to the first page of the whole (painted on the preview's thread and
 //     drawn in the window);
 //   - the peak memory (VmHWM) after the same document's first two pages laid out alone (three days)
 //     and after the ten years, in one process, in that order.
@@ -99,6 +100,13 @@ int main(int argc, char** argv) {
         lastChange = bench::Stopwatch::now();
         ++next;
     });
+    // The first pages of the last range, shown while the rest is laid out.
+    double firstPages = -1;
+    preview->onFirstPages = [&] {
+        if (changed && firstPages < 0) {
+            firstPages = bench::Millis(bench::Stopwatch::now() - lastChange);
+        }
+    };
     stall = 0;
     person.start(120);
     RunUntil([&] { return changed && !preview->busy() && preview->paintedPages() > 0; }, stall);
@@ -107,7 +115,8 @@ int main(int argc, char** argv) {
                 qPrintable(window.fromField()->text()), qPrintable(window.toField()->text()),
                 preview->dayCount(), preview->pageCount());
     std::printf("longest event-loop stall while typing and ticking: %.1f ms\n", stall);
-    std::printf("first page shown %.0f ms after the last change\n", firstPage);
+    std::printf("first pages shown %.0f ms after the last change (laid out from the first days)\n", firstPages);
+    std::printf("the whole laid out and its first page shown %.0f ms after the last change\n", firstPage);
     std::printf("peak memory after ten years: %ld MB\n", PeakKilobytes() / 1024);
 
     // Scrolling through it: the pages in view only.

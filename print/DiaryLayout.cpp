@@ -244,7 +244,9 @@ void PaintPage(QTextDocument& document, QPainter& painter, const PageArea& area,
     painter.setFont(footFont);
     painter.setPen(Qt::black);
     painter.drawText(QRectF(0, area.size.height() - footLine, area.size.width(), footLine),
-                     Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("%1 / %2").arg(page + 1).arg(pages));
+                     Qt::AlignHCenter | Qt::AlignBottom,
+                     pages > 0 ? QStringLiteral("%1 / %2").arg(page + 1).arg(pages)
+                               : QStringLiteral("%1 / …").arg(page + 1));
     painter.restore();
 }
 

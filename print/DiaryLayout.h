@@ -82,8 +82,9 @@ struct PageArea {
 // Lays the document out on pages of `area`; the number of pages. The document keeps that layout
 // for PaintPage; the same area at another resolution gives the same pages.
 int PreparePages(QTextDocument& document, const PageArea& area);
-// Paints page `page` (from 0) of the `pages` PreparePages gave, "n / N" at its foot, with the
-// area's top left at the painter's origin (a preview paints one page where it is shown).
+// Paints page `page` (from 0) of the `pages` PreparePages gave, "n / N" at its foot ("n / …" for
+// `pages` 0, the count not known yet), with the area's top left at the painter's origin (a preview
+// paints one page where it is shown).
 void PaintPage(QTextDocument& document, QPainter& painter, const PageArea& area, int page, int pages);
 
 // Paints the document's pages on `device` (a printer or a PDF writer, page size and margins already

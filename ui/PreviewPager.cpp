@@ -28,6 +28,9 @@ constexpr double kMaxZoom = 4;
 constexpr double kZoomStep = 1.25;
 // Work shorter than this shows no progress at all.
 constexpr qint64 kProgressAfterMs = 300;
+// A range of more days than this shows its first pages before the whole is laid out.
+constexpr std::size_t kFirstDays = 16;
+constexpr int kFirstPagesPainted = 2;
 } // namespace
 
 struct PreviewPager::Job {
@@ -56,7 +59,7 @@ class PreviewPager::Worker : public QObject {
 public:
     explicit Worker(std::shared_ptr<Owner> owner) : m_owner(std::move(owner)) {}
 
-    void LayOut(const std::shared_ptr<Job>& job, const DiaryLayout::PageArea& area, int generation) {
+    void LayOut(const std::shared_ptr<Job>& job, const DiaryLayout::PageArea& area, int generation, double dpi) {
         if (job->stop) {
             return; // a later request came before this one began
         }
@@ -66,6 +69,7 @@ public:
             std::vector<RangeDay> days = DaysInRange(request.directory, request.first, request.last,
                                                      request.todayYear, RangeOrder::OldestFirst, request.edited);
             outcome.days = static_cast<int>(days.size());
+            ShowFirstPages(job, days, area, dpi);
             const auto progress = [&job](int done, int total) {
                 job->done = done;
                 job->total = total;
@@ -97,26 +101,57 @@ public:
         if (generation != m_generation || !m_document || page < 0 || page >= m_pages) {
             return;
         }
-        const QSizeF mm = m_area.size / m_area.dpiX * 25.4;
-        const QMarginsF margins = DiaryLayout::PageMarginsMillimetres();
-        const QSizeF sheet((mm.width() + margins.left() + margins.right()) / 25.4 * dpi,
-                           (mm.height() + margins.top() + margins.bottom()) / 25.4 * dpi);
-        QImage image(sheet.toSize(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.translate(margins.left() / 25.4 * dpi, margins.top() / 25.4 * dpi);
-            const DiaryLayout::PageArea area{m_area.size * (dpi / m_area.dpiX), dpi, dpi};
-            DiaryLayout::PaintPage(*m_document, painter, area, page, m_pages);
-        }
+        const QImage image = PaintImage(*m_document, m_area, page, m_pages, dpi);
         Tell([generation, page, dpi, image](PreviewPager& pager) {
             pager.PageReady(generation, page, dpi, image);
         });
     }
 
 private:
+    // `pages` 0: the count is not known yet.
+    static QImage PaintImage(QTextDocument& document, const DiaryLayout::PageArea& laidOut, int page, int pages,
+                             double dpi) {
+        const QSizeF mm = laidOut.size / laidOut.dpiX * 25.4;
+        const QMarginsF margins = DiaryLayout::PageMarginsMillimetres();
+        const QSizeF sheet((mm.width() + margins.left() + margins.right()) / 25.4 * dpi,
+                           (mm.height() + margins.top() + margins.bottom()) / 25.4 * dpi);
+        QImage image(sheet.toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.translate(margins.left() / 25.4 * dpi, margins.top() / 25.4 * dpi);
+        const DiaryLayout::PageArea area{laidOut.size * (dpi / laidOut.dpiX), dpi, dpi};
+        DiaryLayout::PaintPage(document, painter, area, page, pages);
+        return image;
+    }
+
+    // A long range's first pages, laid out from its first days alone while the whole waits: the
+    // layout runs from the top, so every page of the shorter document but its last is that page of
+    // the whole one (only the foot cannot give the count yet). The 十年日記 is laid out by date of
+    // the year, and its first page needs every year: it waits for the whole.
+    void ShowFirstPages(const std::shared_ptr<Job>& job, const std::vector<RangeDay>& days,
+                        const DiaryLayout::PageArea& area, double dpi) {
+        const DiaryLayout::Options& options = job->request.options;
+        if (options.tenYears) {
+            return;
+        }
+        for (std::size_t count = kFirstDays; count * 4 <= days.size() && !job->stop; count *= 2) {
+            const std::vector<RangeDay> first(days.begin(), days.begin() + static_cast<std::ptrdiff_t>(count));
+            const std::unique_ptr<QTextDocument> document = DiaryLayout::LayOut(first, options);
+            const int pages = document ? DiaryLayout::PreparePages(*document, area) : 0;
+            if (pages < 2) {
+                continue;
+            }
+            QVector<QImage> images;
+            for (int page = 0; page < std::min(pages - 1, kFirstPagesPainted); ++page) {
+                images.push_back(PaintImage(*document, area, page, 0, dpi));
+            }
+            Tell([job, pages, images, dpi](PreviewPager& pager) { pager.FirstPages(job, pages - 1, images, dpi); });
+            return;
+        }
+    }
+
     template <typename Call> void Tell(Call call) {
         const std::lock_guard<std::mutex> lock(m_owner->mutex);
         if (PreviewPager* pager = m_owner->pager) {
@@ -342,9 +377,11 @@ void PreviewPager::Start() {
     m_progressTimer.start();
     const DiaryLayout::PageArea area = AreaAt(kScreenDpi, job->request.options);
     const int generation = ++m_generation;
+    const double dpi = kScreenDpi * m_zoom * devicePixelRatioF();
+    m_firstPagesShown = false;
     Worker* worker = m_worker;
     QMetaObject::invokeMethod(
-        m_worker, [worker, job, area, generation] { worker->LayOut(job, area, generation); },
+        m_worker, [worker, job, area, generation, dpi] { worker->LayOut(job, area, generation, dpi); },
         Qt::QueuedConnection);
 }
 
@@ -360,7 +397,11 @@ void PreviewPager::Finish(const std::shared_ptr<Job>& job, const Outcome& outcom
     m_options = job->request.options;
     m_pages = outcome.laidOut ? outcome.pages : 0;
     m_shownGeneration = m_generation;
-    m_images.clear();
+    // The first pages shown stay until they come again with the count in their foot.
+    if (!m_firstPagesShown || !outcome.laidOut) {
+        m_images.clear();
+    }
+    m_firstPagesShown = false;
     m_imageDpi.clear();
     m_asked.clear();
     m_days = outcome.days;
@@ -374,6 +415,35 @@ void PreviewPager::Finish(const std::shared_ptr<Job>& job, const Outcome& outcom
     }
 }
 
+void PreviewPager::FirstPages(const std::shared_ptr<Job>& job, int pages, const QVector<QImage>& images,
+                              double dpi) {
+    if (job != m_job || job->stop) {
+        return; // superseded or stopped
+    }
+    m_firstPagesShown = true;
+    m_pages = pages;
+    m_shownGeneration = m_generation;
+    m_images.clear();
+    m_imageDpi.clear();
+    m_asked.clear();
+    for (int page = 0; page < static_cast<int>(images.size()); ++page) {
+        m_images.insert(page, images[page]);
+        m_imageDpi.insert(page, dpi);
+        // Other pages asked for now are painted once the whole is laid out.
+        m_asked.insert(page, dpi);
+    }
+    m_view->UpdateRanges();
+    m_view->viewport()->update();
+    UpdateDescription();
+    if (onFirstPages) {
+        onFirstPages();
+    }
+}
+
+QImage PreviewPager::pageImage(int page) const {
+    return m_imageDpi.contains(page) ? m_images.value(page) : QImage();
+}
+
 void PreviewPager::Stop() {
     m_delay.stop();
     m_waiting.reset();
@@ -383,6 +453,7 @@ void PreviewPager::Stop() {
     m_job->stop = true;
     m_job.reset();
     m_running = false;
+    m_firstPagesShown = false;
     m_progressTimer.stop();
     m_progress->hide();
     m_cancel->hide();

@@ -1,7 +1,7 @@
 #pragma once
 // The print window's preview: the range laid out on a thread of its own once it has stopped
 // changing for a moment, so that typing a date or ticking a box never waits for the layout; while
-// it works, a progress bar with キャンセル. That thread also paints the pages that come into view,
+// it works, a progress bar with キャンセル; a long range shows its first pages meanwhile. That thread also paints the pages that come into view,
 // at the zoom shown, and only those are kept: never pictures of the whole document. Zooms with Ctrl+plus and
 // Ctrl+minus (Ctrl+0: the page's width) and Ctrl+wheel; shows its focus.
 #include "DayRange.h"
@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 
 #include <atomic>
@@ -61,8 +62,13 @@ public:
     // Why there are no pages (an unreadable day file, stopped), empty otherwise.
     QString problem() const { return m_problem; }
 
+    // The painted page at the zoom shown; null while it is being painted.
+    QImage pageImage(int page) const;
+
     // Told when a layout ends (pages shown, a problem, stopped).
     std::function<void()> onDone;
+    // Told when a long range's first pages show while the rest is laid out.
+    std::function<void()> onFirstPages;
 
 private:
     class View;
@@ -71,6 +77,7 @@ private:
     struct Outcome;
     void Start();
     void Finish(const std::shared_ptr<Job>& job, const Outcome& outcome);
+    void FirstPages(const std::shared_ptr<Job>& job, int pages, const QVector<QImage>& images, double dpi);
     // A page painted by the worker for `generation` of the layout at `dpi`.
     void PageReady(int generation, int page, double dpi, const QImage& image);
     // The painted page if there is one at the zoom shown; asks the worker for it otherwise.
@@ -94,6 +101,7 @@ private:
     Worker* m_worker = nullptr;
     int m_generation = 0;      // of the last layout asked for
     int m_shownGeneration = 0; // of the pages shown
+    bool m_firstPagesShown = false; // of the layout under way, before the whole
     QHash<int, QImage> m_images;
     QHash<int, double> m_imageDpi;
     QHash<int, double> m_asked; // pages asked of the worker, at which resolution

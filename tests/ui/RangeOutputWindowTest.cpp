@@ -356,4 +356,47 @@ TEST_F(RangeOutputWindowTest, ExportCountsTheDaysOffersWhatTheFormatUsesAndSaysW
     ExportResultRow::SetOpenerHook({});
 }
 
+// A long range shows its first pages while the rest is laid out, and they are the same pages as
+// those of the whole (only the foot gains the count).
+TEST_F(RangeOutputWindowTest, ALongRangeShowsItsFirstPagesBeforeTheWholeIsLaidOut) {
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    for (int day = 1; day <= 28; ++day)
+        for (int month = 1; month <= 12; ++month) {
+            char name[16];
+            std::snprintf(name, sizeof name, "10%02d%02d.txt", month, day);
+            folder.write(name, lines);
+        }
+    PreviewPager pager;
+    pager.setDelay(std::chrono::milliseconds(0));
+    pager.resize(400, 600);
+    pager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pager));
+    bool firstShownWhileBusy = false;
+    int firstPages = 0;
+    QImage firstPage;
+    pager.onFirstPages = [&] {
+        firstShownWhileBusy = pager.busy();
+        firstPages = pager.pageCount();
+        firstPage = pager.pageImage(0);
+    };
+    PreviewPager::Request request{folder.path(), {2010, 1, 1}, {2010, 12, 31}, std::nullopt,
+                                  DiaryLayout::Options(DiaryLayout::Paper::A4, false), 2011};
+    pager.Show(request);
+    pager.Flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pager.busy(); }, 120000));
+    ASSERT_TRUE(firstShownWhileBusy);
+    EXPECT_GE(firstPages, 1);
+    EXPECT_LT(firstPages, pager.pageCount());
+    ASSERT_FALSE(firstPage.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pager.pageImage(0).isNull(); }, 60000));
+    const QImage whole = pager.pageImage(0);
+    ASSERT_EQ(whole.size(), firstPage.size());
+    // Everything above the foot is the same, pixel for pixel; the foot differs.
+    const int foot = whole.height() * 85 / 100;
+    EXPECT_EQ(whole.copy(0, 0, whole.width(), foot), firstPage.copy(0, 0, whole.width(), foot));
+    EXPECT_NE(whole, firstPage);
+}
+
 } // namespace
