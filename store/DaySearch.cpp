@@ -79,6 +79,8 @@ MatchLine DaySearch::LineOfMatch(const Found& found, std::u16string_view foldedQ
             return {};
         if (day->dropped) // its folded text not kept within the cache's bound: found again whole
             return LineOfFirstMatch(TextOf(found.keyNumber, found.copyName), foldedQuery, width);
+        if (const std::optional<std::string> line = LineFromBreaks(*day, found.foldedStart))
+            return LineOfFirstMatch(TextCodec::Decode(*line), foldedQuery, width);
         // The cache keeps the folded text only; the bytes are read again (from the page cache).
         readAgain = m_cache.BytesNow(*day);
         if (!readAgain)
@@ -107,6 +109,24 @@ MatchLine DaySearch::LineOfMatch(const Found& found, std::u16string_view foldedQ
     if (lf != std::string_view::npos && end > begin && all[end - 1] == '\r')
         --end; // the CR of a CR LF belongs to the break
     return LineOfFirstMatch(TextCodec::Decode(all.substr(begin, end - begin)), foldedQuery, width);
+}
+
+std::optional<std::string> DaySearch::LineFromBreaks(const DayTextCache::Day& day, std::size_t foldedStart) const {
+    if (day.foldedBreaks.empty() || foldedStart > day.folded.size())
+        return std::nullopt; // one line, or breaks that did not pair up: the whole day is read
+    // The match's line is the one after as many line breaks as the folded text has before it;
+    // only that line's bytes are read.
+    const auto breaks = static_cast<std::size_t>(
+        std::lower_bound(day.foldedBreaks.begin(), day.foldedBreaks.end(), foldedStart) - day.foldedBreaks.begin());
+    const std::size_t begin = breaks == 0 ? 0 : std::size_t{day.byteBreaks[breaks - 1]} + 1;
+    const std::size_t end = breaks < day.byteBreaks.size() ? std::size_t{day.byteBreaks[breaks]}
+                                                           : static_cast<std::size_t>(day.stamp.size);
+    if (end < begin)
+        return std::nullopt;
+    std::optional<std::string> line = m_cache.BytesNow(day, begin, end - begin);
+    if (line && !line->empty() && line->back() == '\r' && breaks < day.byteBreaks.size())
+        line->pop_back(); // the CR of a CR LF belongs to the break
+    return line;
 }
 
 MatchLine LineOfFirstMatch(std::u16string_view text, std::u16string_view foldedQuery, std::size_t width) {

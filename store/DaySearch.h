@@ -58,6 +58,10 @@ public:
     MatchLine LineOfMatch(const Found& found, std::u16string_view foldedQuery, std::size_t width) const;
 
 private:
+    // The bytes of the line at `foldedStart` of a kept day, from its line breaks; none when they
+    // are not known or the file changed since it was read.
+    std::optional<std::string> LineFromBreaks(const DayTextCache::Day& day, std::size_t foldedStart) const;
+
     DayTextCache m_cache;
     std::optional<EditedDay> m_edited;
     std::u16string m_editedFolded;

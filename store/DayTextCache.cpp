@@ -60,10 +60,37 @@ struct Budget {
     std::size_t bound = 0;
 };
 
+// Drops a day's folded text and what belongs to it, buffers and all (an assignment keeps them).
+void DropFolded(DayTextCache::Day& day) {
+    std::u16string().swap(day.folded);
+    std::vector<std::uint32_t>().swap(day.foldedBreaks);
+    std::vector<std::uint32_t>().swap(day.byteBreaks);
+}
+
+std::size_t FoldedSize(const DayTextCache::Day& day) {
+    return day.folded.capacity() * sizeof(char16_t) +
+           (day.foldedBreaks.capacity() + day.byteBreaks.capacity()) * sizeof(std::uint32_t);
+}
+
+// The line breaks of a day in its folded text and in its bytes, so that a search's result row
+// finds its line without reading the whole day again. Left empty when they do not pair up.
+void FindBreaks(const std::string& bytes, DayTextCache::Day& day) {
+    for (std::size_t i = 0; i < day.folded.size(); ++i)
+        if (day.folded[i] == 0x2028 || day.folded[i] == 0x2029)
+            day.foldedBreaks.push_back(static_cast<std::uint32_t>(i));
+    for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
+        day.byteBreaks.push_back(static_cast<std::uint32_t>(at));
+    if (day.foldedBreaks.size() != day.byteBreaks.size()) {
+        std::vector<std::uint32_t>().swap(day.foldedBreaks);
+        std::vector<std::uint32_t>().swap(day.byteBreaks);
+    }
+    day.foldedBreaks.shrink_to_fit();
+    day.byteBreaks.shrink_to_fit();
+}
+
 void Load(const std::string& directory, int dirFd, DayTextCache::Day& day, Budget& budget) {
     struct stat st {};
-    day.folded.clear();
-    day.folded.shrink_to_fit();
+    DropFolded(day);
     day.dropped = false;
     day.why.clear();
     std::optional<std::string> bytes = ReadEntry(directory, day.fileName, st, day.why);
@@ -76,22 +103,23 @@ void Load(const std::string& directory, int dirFd, DayTextCache::Day& day, Budge
     day.stamp = StampOf(st);
     try {
         day.folded = TextFolding::FoldBytes(*bytes);
+        FindBreaks(*bytes, day);
     } catch (const std::bad_alloc&) {
+        DropFolded(day);
         day.readable = false;
         day.why = "メモリーが足りません";
         return;
     }
     day.readable = DayTextCache::LooksLikeText(*bytes, day.folded);
     if (!day.readable) {
-        day.folded.clear();
-        day.folded.shrink_to_fit();
+        DropFolded(day);
         day.why = "文章ではありません";
         return;
     }
-    const std::size_t size = day.folded.capacity() * sizeof(char16_t);
+    const std::size_t size = FoldedSize(day);
     if (budget.kept.fetch_add(size) + size > budget.bound) {
         budget.kept.fetch_sub(size);
-        std::u16string().swap(day.folded); // read again when searched
+        DropFolded(day); // read again when searched
         day.dropped = true;
     }
 }
@@ -269,7 +297,7 @@ void DayTextCache::Sweep() {
                 Update(directory, dirFd, *listed[i], budget);
             } catch (...) {
                 listed[i]->readable = false;
-                listed[i]->folded.clear();
+                DropFolded(*listed[i]);
                 listed[i]->stamp = Stamp{};
                 listed[i]->why = "読めません";
             }
@@ -307,7 +335,7 @@ void DayTextCache::Sweep() {
 std::size_t DayTextCache::KeptBytes() const {
     std::size_t kept = 0;
     for (const auto& [name, day] : m_days)
-        kept += day->folded.capacity() * sizeof(char16_t);
+        kept += FoldedSize(*day);
     return kept;
 }
 
@@ -325,8 +353,8 @@ void DayTextCache::KeepWithinBound() {
     for (Day* day : byAge) {
         if (kept <= m_bound)
             break;
-        kept -= day->folded.capacity() * sizeof(char16_t);
-        std::u16string().swap(day->folded); // an assignment would keep the buffer
+        kept -= FoldedSize(*day);
+        DropFolded(*day);
         day->dropped = true;
     }
 }
@@ -335,6 +363,23 @@ std::optional<std::string> DayTextCache::BytesNow(const Day& day) const {
     struct stat st {};
     std::string why;
     return ReadEntry(m_directory, day.fileName, st, why);
+}
+
+std::optional<std::string> DayTextCache::BytesNow(const Day& day, std::size_t offset, std::size_t length) const {
+    DiaryEntry entry = DiaryEntry::Open(m_directory, day.fileName);
+    if (!entry.IsOpen() || !(StampOf(entry.status()) == day.stamp))
+        return std::nullopt;
+    std::string bytes(length, '\0');
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(entry.fd(), bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return std::nullopt;
+        done += static_cast<std::size_t>(got);
+    }
+    return bytes;
 }
 
 std::u16string DayTextCache::FoldedText(const Day& day) const {

@@ -37,6 +37,10 @@ public:
         bool readable = false; // false: cannot be read, no regular file, too large, or not text
         bool dropped = false;  // readable, but its folded text was dropped to keep within the bound
         std::u16string folded;
+        // Where each line break is, kept with the folded text: in it (its U+2028 or U+2029) and in
+        // the file (the LF byte). Empty when the two do not pair up.
+        std::vector<std::uint32_t> foldedBreaks;
+        std::vector<std::uint32_t> byteBreaks;
         std::string why; // for an unreadable one: a few words in Japanese
     };
 
@@ -66,6 +70,9 @@ public:
     std::u16string FoldedText(const Day& day) const;
     // The bytes of a listed day as the file holds them now; none when it is no longer readable.
     std::optional<std::string> BytesNow(const Day& day) const;
+    // `length` bytes from `offset` of a listed day's file, only while it is the file last read
+    // (its stamp unchanged); none otherwise.
+    std::optional<std::string> BytesNow(const Day& day, std::size_t offset, std::size_t length) const;
     // The bytes the kept folded texts take now.
     std::size_t KeptBytes() const;
 

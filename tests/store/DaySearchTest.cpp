@@ -186,4 +186,17 @@ TEST_F(DaySearchTest, ARowsLineIsTheWholeTextsLineOfTheRecordedMatch) {
     EXPECT_EQ(search.LineOfMatch(edited.days[0], u"傘", 40).text, u"編集中の傘");
 }
 
+// A row is read from the line's place in the file only while the file is the one searched: a
+// day saved again since gives a line of its text as it is now, never bytes from the old places
+// (here they would hold "傘ZZ", a piece of another line).
+TEST_F(DaySearchTest, ARowOfADaySavedAgainSinceItsSearchIsALineOfItsTextNow) {
+    Write("110905.txt", u"AAAA\r\nBBBB\r\nCC傘");
+    const DaySearch::Outcome outcome = Find(u"傘");
+    ASSERT_EQ(outcome.days.size(), 1u);
+    EXPECT_EQ(search.LineOfMatch(outcome.days[0], u"傘", 40).text, u"CC傘");
+
+    Write("110905.txt", u"X\r\nY\r\nZZZZZZ傘ZZZZZZ");
+    EXPECT_EQ(search.LineOfMatch(outcome.days[0], u"傘", 40).text, u"ZZZZZZ傘ZZZZZZ");
+}
+
 } // namespace
