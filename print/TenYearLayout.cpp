@@ -118,9 +118,10 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLa
                 const QTextBlock first = at.block();
                 DiaryLayout::InsertDayText(at, *found->second, bodyChars);
                 // The text's further paragraphs hang under its first line, not under the year.
-                for (QTextBlock next = first.next(); next.isValid() && next.position() <= at.position();
-                     next = next.next()) {
-                    QTextCursor(next).setBlockFormat(nextLines);
+                if (at.block() != first) {
+                    QTextCursor rest(first.next());
+                    rest.setPosition(at.position(), QTextCursor::KeepAnchor);
+                    rest.setBlockFormat(nextLines);
                 }
             }
             cursor.movePosition(QTextCursor::End);

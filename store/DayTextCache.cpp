@@ -367,18 +367,9 @@ std::optional<std::string> DayTextCache::BytesNow(const Day& day) const {
 
 std::optional<std::string> DayTextCache::BytesNow(const Day& day, std::size_t offset, std::size_t length) const {
     DiaryEntry entry = DiaryEntry::Open(m_directory, day.fileName);
-    if (!entry.IsOpen() || !(StampOf(entry.status()) == day.stamp))
+    std::string bytes;
+    if (!entry.IsOpen() || !(StampOf(entry.status()) == day.stamp) || !entry.ReadAt(offset, length, bytes))
         return std::nullopt;
-    std::string bytes(length, '\0');
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(entry.fd(), bytes.data() + done, length - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return std::nullopt;
-        done += static_cast<std::size_t>(got);
-    }
     return bytes;
 }
 

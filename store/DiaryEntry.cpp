@@ -127,6 +127,21 @@ DiaryEntry DiaryEntry::Open(const std::string& directory, const std::string& nam
     return entry;
 }
 
+bool DiaryEntry::ReadAt(std::size_t offset, std::size_t length, std::string& bytes) {
+    bytes.assign(length, '\0');
+    for (std::size_t got = 0; got < length;) {
+        const ssize_t n = ::pread(m_fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            bytes.clear();
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool DiaryEntry::ReadAll(std::string& bytes) {
     bytes.clear();
     if (m_fd < 0)

@@ -42,6 +42,9 @@ public:
     // All bytes from the current position to the end, never more than the limit: a file that grew
     // past it meanwhile is refused as TooLarge. False (and the refusal set) when it cannot be read.
     bool ReadAll(std::string& bytes);
+    // Exactly `length` bytes from `offset`, the position left as it is. False when the file ends
+    // before them or cannot be read.
+    bool ReadAt(std::size_t offset, std::size_t length, std::string& bytes);
     // Closes now; the close's error, as close() gives it.
     int Close();
 

@@ -1,9 +1,10 @@
 #pragma once
 // The print window's preview: the range laid out on a thread of its own once it has stopped
 // changing for a moment, so that typing a date or ticking a box never waits for the layout; while
-// it works, a progress bar with キャンセル; a long range shows its first pages meanwhile. That thread also paints the pages that come into view,
-// at the zoom shown, and only those are kept: never pictures of the whole document. Zooms with Ctrl+plus and
-// Ctrl+minus (Ctrl+0: the page's width) and Ctrl+wheel; shows its focus.
+// it works, a progress bar with キャンセル, and a long range shows its first pages meanwhile. That
+// thread also paints the pages that come into view, at the zoom shown, and only those are kept:
+// never pictures of the whole document. Zooms with Ctrl+plus and Ctrl+minus (Ctrl+0: the page's
+// width) and Ctrl+wheel; shows its focus.
 #include "DayRange.h"
 #include "DiaryLayout.h"
 
