@@ -4,6 +4,9 @@
 //   - the text export (the day files read, decoded, headed and joined) against the same files
 //     read and concatenated and converted by iconv from CP932 to UTF-8 into one buffer.
 // Medians of 5 runs of each, in turn, in one process; the ratios at the end.
+// Then the peak memory (VmHWM) of a PDF export of 1, 10 and 30 years, each in a process of its own
+// (this program run again with --peak YEARS): read, laid out and written to a file as the program
+// writes it.
 #include "DayRange.h"
 #include "DiaryExport.h"
 
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iconv.h>
 #include <stdexcept>
@@ -86,29 +90,71 @@ std::string ReadAll(const std::string& path) {
     return bytes;
 }
 
+long PeakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+std::string MakeDiary(CivilDate first, CivilDate last, std::vector<std::string>* files) {
+    std::string dir = (std::filesystem::temp_directory_path() / "hiyomicho-export-bench-XXXXXX").string();
+    if (::mkdtemp(dir.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    int i = 0;
+    for (CivilDate date = first; date <= last; ++i, date = NextDay(date)) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%02d%02d%02d.txt", date.year % 100, date.month, date.day);
+        if (files) {
+            files->push_back(dir + name);
+        }
+        std::FILE* f = std::fopen((dir + name).c_str(), "wb");
+        const std::string text = JapaneseDay(i);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    return dir;
+}
+
+// One PDF export of `years` in this process; prints its pages' file size and the peak memory.
+int Peak(int years) {
+    const CivilDate first{1990, 1, 1};
+    const CivilDate last{1990 + years - 1, 12, 31};
+    const std::string dir = MakeDiary(first, last, nullptr);
+    const long before = PeakKilobytes();
+    const std::vector<RangeDay> days = DaysInRange(dir, first, last, last.year);
+    const std::string out = dir + "/export.pdf";
+    const bool written =
+        DiaryExport::Write(out, DiaryExport::Format::Pdf, days, {}) == DiaryExport::Result::Written;
+    const long peak = PeakKilobytes();
+    const auto size = written ? std::filesystem::file_size(out) : 0;
+    std::filesystem::remove_all(dir);
+    std::printf("PDF of %2d years (%zu days): peak %ld MB (%ld MB before the export), file %.1f MB\n", years,
+                days.size(), peak / 1024, before / 1024, double(size) / 1e6);
+    return written ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--peak") {
+        return Peak(std::atoi(argv[2]));
+    }
 
-    std::string dir = (std::filesystem::temp_directory_path() / "hiyomicho-export-bench-XXXXXX").string();
-    if (::mkdtemp(dir.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+    const CivilDate first{2010, 1, 1};
+    CivilDate last = first;
+    for (int i = 1; i < kDays; ++i) {
+        last = NextDay(last);
     }
     std::vector<std::string> files;
-    CivilDate date{2010, 1, 1};
-    for (int i = 0; i < kDays; ++i, date = NextDay(date)) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/%02d%02d%02d.txt", date.year % 100, date.month, date.day);
-        files.push_back(dir + name);
-        std::FILE* f = std::fopen(files.back().c_str(), "wb");
-        const std::string text = JapaneseDay(i);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-    const CivilDate first{2010, 1, 1};
-    const CivilDate last = date;
+    const std::string dir = MakeDiary(first, last, &files);
 
     // The bare document: the same headings and texts, one plain text, the same face.
     const std::vector<RangeDay> days = DaysInRange(dir, first, last, last.year);
@@ -168,5 +214,13 @@ int main(int argc, char** argv) {
     std::printf("text export         %8.4f s  (%zu bytes)\n", text, textBytes);
     std::printf("read + iconv        %8.4f s  (%zu bytes)\n", conv, iconvBytes);
     std::printf("  ratio %.2f (target <= 1.5)\n", text / conv);
+    std::fflush(stdout);
+    for (const char* years : {"1", "10", "30"}) {
+        const std::string command = std::string("/proc/self/exe --peak ") + years;
+        if (std::system(command.c_str()) != 0) {
+            std::printf("the export of %s years failed\n", years);
+            return 1;
+        }
+    }
     return 0;
 }

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     double stall = 0;
     {
         RangeOutputWindow small(nullptr, RangeOutputWindow::Mode::Print,
-                                {folder.path(), {}, QDate(2017, 1, 1)});
+                                {folder.path(), {}, QDate(2017, 1, 1), {}});
         small.toField()->setDate(QDate(2017, 1, 3));
         small.Present();
         small.preview()->Flush();
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
                     PeakKilobytes() / 1024);
     }
 
-    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2017, 1, 1)});
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print,
+                             {folder.path(), {}, QDate(2017, 1, 1), {}});
     window.resize(560, 700);
     window.Present();
     PreviewPager* preview = window.preview();
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
                 qPrintable(window.fromField()->text()), qPrintable(window.toField()->text()),
                 preview->dayCount(), preview->pageCount());
     std::printf("longest event-loop stall while typing and ticking: %.1f ms\n", stall);
-    std::printf("first pages shown %.0f ms after the last change (laid out from the first days)\n", firstPages);
+    std::printf("first pages shown %.0f ms after the last change (laid out from the first days)\n",
+                firstPages);
     std::printf("the whole laid out and its first page shown %.0f ms after the last change\n", firstPage);
     std::printf("peak memory after ten years: %ld MB\n", PeakKilobytes() / 1024);
 

@@ -1,10 +1,11 @@
 #include "DiaryExport.h"
 
 #include "AtomicFile.h"
+#include "RangePages.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QPdfWriter>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <cctype>
@@ -110,50 +111,54 @@ std::string Html(const std::vector<RangeDay>& days, const DiaryLayout::Options& 
     return out;
 }
 
+namespace {
+
+// The PDF written to `device` as its pages are painted. False when stopped or not written.
+bool WritePdf(QIODevice& device, const std::vector<RangeDay>& days, const DiaryLayout::Options& options,
+              const DiaryLayout::Progress& progress) {
+    QPdfWriter writer(&device);
+    writer.setTitle(RangeTitle(days));
+    writer.setCreator(QStringLiteral("ひよみ帳"));
+    writer.setPageSize(DiaryLayout::PageSizeOf(options.paper));
+    writer.setPageMargins(DiaryLayout::PageMarginsMillimetres(), QPageLayout::Millimeter);
+    RangePages pages(days, options);
+    return pages.Print(writer, progress);
+}
+
+} // namespace
+
 std::string Pdf(const std::vector<RangeDay>& days, const DiaryLayout::Options& options,
                 const DiaryLayout::Progress& progress) {
-    // The layout is a small share of the work, the pages the rest.
-    const auto layoutProgress = [&](int done, int total) { return !progress || progress(done, total * 5); };
-    const std::unique_ptr<QTextDocument> document = DiaryLayout::LayOut(days, options, layoutProgress);
-    if (!document) {
-        return {};
-    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setTitle(RangeTitle(days));
-        writer.setCreator(QStringLiteral("ひよみ帳"));
-        writer.setPageSize(DiaryLayout::PageSizeOf(options.paper));
-        writer.setPageMargins(DiaryLayout::PageMarginsMillimetres(), QPageLayout::Millimeter);
-        const auto pageProgress = [&](int done, int total) {
-            return !progress || progress(total + done * 4, total * 5);
-        };
-        if (!DiaryLayout::PaintPages(*document, writer, pageProgress)) {
-            return {};
-        }
+    if (!WritePdf(buffer, days, options, progress)) {
+        return {};
     }
+    buffer.close();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 Result Write(const std::string& path, Format format, const std::vector<RangeDay>& days,
              const DiaryLayout::Options& options, const DiaryLayout::Progress& progress) {
-    std::string bytes;
-    switch (format) {
-    case Format::Pdf:
-        bytes = Pdf(days, options, progress);
-        if (bytes.empty()) {
-            return Result::Stopped;
-        }
-        break;
-    case Format::Html:
-        bytes = Html(days, options);
-        break;
-    case Format::Text:
-        bytes = Text(days);
-        break;
+    if (format == Format::Pdf) {
+        // Written into the temporary file page by page: a range of many years is never held whole.
+        bool stopped = false;
+        const bool written = ReplaceFileAtomically(path, [&](int fd) {
+            QFile file;
+            if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+                return false;
+            }
+            const auto told = [&](int done, int total) {
+                stopped = progress && !progress(done, total);
+                return !stopped;
+            };
+            const bool painted = WritePdf(file, days, options, told);
+            return painted && file.flush() && file.error() == QFileDevice::NoError;
+        });
+        return written ? Result::Written : stopped ? Result::Stopped : Result::Failed;
     }
+    const std::string bytes = format == Format::Html ? Html(days, options) : Text(days);
     if (progress && !progress(1, 1)) {
         return Result::Stopped;
     }

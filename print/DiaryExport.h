@@ -2,8 +2,8 @@
 // A range of days written as one file: PDF (the layout, with the text box's face embedded), HTML
 // (one UTF-8 file, the headings as headings, the text escaped, the face named) or plain UTF-8
 // text (LF line breaks, a heading line per day). The file appears whole or not at all: it is made
-// in memory and renamed into place, so a stopped or failed export leaves no file and an existing
-// file of that name as it was.
+// in a temporary file beside it (a PDF page by page, as its pages are laid out) and renamed into
+// place, so a stopped or failed export leaves no file and an existing file of that name as it was.
 #include "DiaryLayout.h"
 
 #include <optional>
@@ -19,7 +19,7 @@ std::optional<Format> FormatOfFileName(std::string_view fileName);
 
 std::string Html(const std::vector<RangeDay>& days, const DiaryLayout::Options& options);
 std::string Text(const std::vector<RangeDay>& days);
-// Empty when stopped.
+// The PDF in memory; empty when stopped.
 std::string Pdf(const std::vector<RangeDay>& days, const DiaryLayout::Options& options,
                 const DiaryLayout::Progress& progress = {});
 

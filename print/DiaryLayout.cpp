@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QFontDatabase>
 #include <QImage>
-#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -99,7 +98,8 @@ QMarginsF PageMarginsMillimetres() {
     return {20, 20, 20, 15};
 }
 
-void InsertDayText(QTextCursor& cursor, const std::string& bytes, const QTextCharFormat& body) {
+void InsertDayText(QTextCursor& cursor, const std::string& bytes, const QTextCharFormat& body,
+                   std::size_t from) {
     // The text box shows a byte that is no character as a coloured cell; so does the page. 〓 is
     // the Japanese printer's mark for a character that cannot be set; the face has it.
     QTextCharFormat keptChars = body;
@@ -107,8 +107,8 @@ void InsertDayText(QTextCursor& cursor, const std::string& bytes, const QTextCha
     keptChars.setForeground(QColor(0x90, 0x00, 0x00));
     const QChar keptMark(0x3013);
     const std::u16string decoded = TextCodec::Decode(bytes);
-    std::size_t start = 0;
-    for (std::size_t j = 0; j <= decoded.size(); ++j) {
+    std::size_t start = std::min(from, decoded.size());
+    for (std::size_t j = start; j <= decoded.size(); ++j) {
         if (j < decoded.size() && !TextCodec::IsKeptByteCharacter(decoded[j])) {
             continue;
         }
@@ -123,8 +123,9 @@ void InsertDayText(QTextCursor& cursor, const std::string& bytes, const QTextCha
     }
 }
 
-std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const Options& options,
-                                      const Progress& progress) {
+std::unique_ptr<QTextDocument> LayOut(std::span<const RangeDay> days, const Options& options,
+                                      const Progress& progress, int firstTextFrom,
+                                      std::vector<int>* dayStarts) {
     if (options.tenYears) {
         return TenYearLayout::LayOut(days, *options.tenYears, progress);
     }
@@ -145,7 +146,10 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const O
     QTextBlockFormat firstHeadingBlock = headingBlock;
     firstHeadingBlock.setTopMargin(0);
     if (options.dayPerPage) {
+        // Every heading at the top of its page, as the first one: a margin above it would stand
+        // below the page's top on every page but the first.
         headingBlock.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        headingBlock.setTopMargin(0);
     }
     const QTextBlockFormat bodyBlock;
 
@@ -157,11 +161,22 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const O
             return nullptr;
         }
         const RangeDay& day = days[static_cast<std::size_t>(i)];
+        if (i > 0) {
+            cursor.insertBlock(headingBlock, headingChars);
+        }
+        if (dayStarts) {
+            dayStarts->push_back(cursor.position());
+        }
+        if (i == 0 && firstTextFrom >= 0) {
+            // The rest of a day begun on an earlier part's pages: no heading.
+            cursor.setBlockFormat(bodyBlock);
+            cursor.setBlockCharFormat(bodyChars);
+            InsertDayText(cursor, day.bytes, bodyChars, static_cast<std::size_t>(firstTextFrom));
+            continue;
+        }
         if (i == 0) {
             cursor.setBlockFormat(firstHeadingBlock);
             cursor.setBlockCharFormat(headingChars);
-        } else {
-            cursor.insertBlock(headingBlock, headingChars);
         }
         cursor.insertText(DayHeading(day.date), headingChars);
         cursor.insertBlock(bodyBlock, bodyChars);
@@ -218,7 +233,8 @@ int PreparePages(QTextDocument& document, const PageArea& area) {
     return document.pageCount();
 }
 
-void PaintPage(QTextDocument& document, QPainter& painter, const PageArea& area, int page, int pages) {
+void PaintPage(QTextDocument& document, QPainter& painter, const PageArea& area, int page, int pages,
+               int firstNumber) {
     const QPaintDevice& layoutDevice = LayoutDevice();
     const qreal scaleX = area.dpiX / layoutDevice.logicalDpiX();
     const qreal scaleY = area.dpiY / layoutDevice.logicalDpiY();
@@ -245,31 +261,9 @@ void PaintPage(QTextDocument& document, QPainter& painter, const PageArea& area,
     painter.setPen(Qt::black);
     painter.drawText(QRectF(0, area.size.height() - footLine, area.size.width(), footLine),
                      Qt::AlignHCenter | Qt::AlignBottom,
-                     pages > 0 ? QStringLiteral("%1 / %2").arg(page + 1).arg(pages)
-                               : QStringLiteral("%1 / …").arg(page + 1));
+                     pages > 0 ? QStringLiteral("%1 / %2").arg(page + firstNumber).arg(pages)
+                               : QStringLiteral("%1 / …").arg(page + firstNumber));
     painter.restore();
-}
-
-bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progress& progress) {
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        return false;
-    }
-    const PageArea area{QSizeF(device.width(), device.height()), qreal(device.logicalDpiX()),
-                        qreal(device.logicalDpiY())};
-    const int pages = PreparePages(document, area);
-    for (int page = 0; page < pages; ++page) {
-        if (page % kStepsPerReport == 0 && !Report(progress, page, pages)) {
-            painter.end();
-            return false;
-        }
-        if (page > 0 && !device.newPage()) {
-            return false;
-        }
-        PaintPage(document, painter, area, page, pages);
-    }
-    const bool stopped = !Report(progress, pages, pages);
-    return painter.end() && !stopped;
 }
 
 } // namespace DiaryLayout

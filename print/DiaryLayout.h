@@ -14,9 +14,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
-class QPagedPaintDevice;
 class QPainter;
 class QTextCharFormat;
 class QTextCursor;
@@ -52,8 +52,10 @@ QString DayHeading(CivilDate date);
 // (within one), each kept byte as `keptByte`.
 QString DayText(const std::string& bytes, QChar keptByte);
 
-// Inserts a day's text at `cursor` in `body`, each byte that is no character as a marked 〓.
-void InsertDayText(QTextCursor& cursor, const std::string& bytes, const QTextCharFormat& body);
+// Inserts a day's text at `cursor` in `body`, each byte that is no character as a marked 〓; from
+// its character `from` on (UTF-16, a line break one).
+void InsertDayText(QTextCursor& cursor, const std::string& bytes, const QTextCharFormat& body,
+                   std::size_t from = 0);
 
 // The text box's face ("ＭＳ Ｐゴシック", which stands for IPAPGothic here) at the printed size.
 QFont BodyFont();
@@ -67,9 +69,13 @@ QPageSize PageSizeOf(Paper paper);
 // The margins of every page, in millimetres.
 QMarginsF PageMarginsMillimetres();
 
-// The range laid out as one document; null when stopped.
-std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, const Options& options,
-                                      const Progress& progress = {});
+// The range laid out as one document; null when stopped. With `firstTextFrom` 0 or more, the first
+// day is only its text from that character on (InsertDayText), without its heading: the rest of a
+// day begun on an earlier part's pages (RangePages). `dayStarts` receives where each day begins in
+// the document (its heading; the first day's text when it is such a rest).
+std::unique_ptr<QTextDocument> LayOut(std::span<const RangeDay> days, const Options& options,
+                                      const Progress& progress = {}, int firstTextFrom = -1,
+                                      std::vector<int>* dayStarts = nullptr);
 
 // Where pages are painted: the printable area (inside the margins) in the device's pixels, and
 // the device's resolution.
@@ -82,13 +88,10 @@ struct PageArea {
 // Lays the document out on pages of `area`; the number of pages. The document keeps that layout
 // for PaintPage; the same area at another resolution gives the same pages.
 int PreparePages(QTextDocument& document, const PageArea& area);
-// Paints page `page` (from 0) of the `pages` PreparePages gave, "n / N" at its foot ("n / …" for
-// `pages` 0, the count not known yet), with the area's top left at the painter's origin (a preview
-// paints one page where it is shown).
-void PaintPage(QTextDocument& document, QPainter& painter, const PageArea& area, int page, int pages);
-
-// Paints the document's pages on `device` (a printer or a PDF writer, page size and margins already
-// set), "n / N" at the foot of each. False when stopped or when the device could not be painted on.
-bool PaintPages(QTextDocument& document, QPagedPaintDevice& device, const Progress& progress = {});
+// Paints the document's page `page` (from 0), "n / N" at its foot: n counted from `firstNumber` (the
+// document may be a part of a range), N `pages` ("n / …" for 0, the count not known yet), with the
+// area's top left at the painter's origin (a preview paints one page where it is shown).
+void PaintPage(QTextDocument& document, QPainter& painter, const PageArea& area, int page, int pages,
+               int firstNumber = 1);
 
 } // namespace DiaryLayout

@@ -38,8 +38,8 @@ QString DateHeading(int month, int day) {
     return QStringLiteral("%1月%2日").arg(month).arg(day);
 }
 
-std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLayout::YearSpan years,
-                                      const DiaryLayout::Progress& progress) {
+std::unique_ptr<QTextDocument> LayOut(std::span<const RangeDay> days, DiaryLayout::YearSpan years,
+                                      const DiaryLayout::Progress& progress, int firstMonth, int lastMonth) {
     std::map<std::tuple<int, int, int>, const std::string*> byDate;
     for (const RangeDay& day : days) {
         if (day.date.year >= years.first && day.date.year <= years.last) {
@@ -96,12 +96,17 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLa
     QTextCursor cursor(document.get());
     cursor.beginEditBlock();
     int done = 0;
-    for (int month = 1; month <= 12; ++month) {
+    for (int month = 1; month < firstMonth; ++month) {
+        done += DaysInMonth(2000, month);
+    }
+    bool first = true;
+    for (int month = firstMonth; month <= lastMonth; ++month) {
         for (int day = 1; day <= DaysInMonth(2000, month); ++day, ++done) {
             if (done % kDatesPerReport == 0 && progress && !progress(done, 366)) {
                 return nullptr;
             }
-            QTextTable* page = cursor.insertTable(1 + rows, 1, done == 0 ? table : nextTable);
+            QTextTable* page = cursor.insertTable(1 + rows, 1, first ? table : nextTable);
+            first = false;
             QTextCursor at = page->cellAt(0, 0).firstCursorPosition();
             at.setBlockFormat(headingBlock);
             at.insertText(DateHeading(month, day), headingChars);
@@ -128,7 +133,7 @@ std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLa
         }
     }
     cursor.endEditBlock();
-    if (progress && !progress(366, 366)) {
+    if (progress && !progress(done, 366)) {
         return nullptr;
     }
     return document;

@@ -7,6 +7,7 @@
 #include "DiaryLayout.h"
 
 #include <memory>
+#include <span>
 
 class QTextDocument;
 
@@ -15,9 +16,12 @@ namespace TenYearLayout {
 // The years of the pages for the range `first` to `last`: its last ten at most.
 DiaryLayout::YearSpan YearsOf(CivilDate first, CivilDate last);
 
-// The days (any order) laid out for `years`; days of other years are left out. Null when stopped.
-std::unique_ptr<QTextDocument> LayOut(const std::vector<RangeDay>& days, DiaryLayout::YearSpan years,
-                                      const DiaryLayout::Progress& progress = {});
+// The days (any order) laid out for `years`; days of other years are left out. Only the dates of
+// `firstMonth` to `lastMonth` when given (a part of the pages; progress still counts the year's
+// 366 dates). Null when stopped.
+std::unique_ptr<QTextDocument> LayOut(std::span<const RangeDay> days, DiaryLayout::YearSpan years,
+                                      const DiaryLayout::Progress& progress = {}, int firstMonth = 1,
+                                      int lastMonth = 12);
 
 // "1月1日": the heading of a date's page.
 QString DateHeading(int month, int day);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +152,10 @@ bool MayReplaceFile(const std::string& path, std::string& target) {
 }
 
 bool ReplaceFileAtomically(const std::string& target, const std::string& bytes) {
+    return ReplaceFileAtomically(target, [&bytes](int fd) { return WriteAll(fd, bytes); });
+}
+
+bool ReplaceFileAtomically(const std::string& target, const std::function<bool(int fd)>& write) {
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     const std::string directory = DirectoryOf(target);
@@ -175,7 +180,7 @@ bool ReplaceFileAtomically(const std::string& target, const std::string& bytes) 
             }
         }
     }
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ok && write(fd) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) {

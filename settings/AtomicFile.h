@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reading and replacing for small files that must never be left half written.
+#include <functional>
 #include <string>
 
 enum class FileReadResult { Read, Missing, Failed };
@@ -27,3 +28,7 @@ bool MayReplaceFile(const std::string& path, std::string& target);
 // `target`, keeping the permission bits and owner of the file it replaces. On any failure the old
 // file stays as it was and the temporary file is removed.
 bool ReplaceFileAtomically(const std::string& target, const std::string& bytes);
+
+// The same for a file written as it is made (a PDF of many pages): `write` writes the whole file to
+// `fd`, the temporary file, and answers whether it did.
+bool ReplaceFileAtomically(const std::string& target, const std::function<bool(int fd)>& write);

@@ -13,6 +13,10 @@ constexpr const char* kFileName = "hiyomicho.ini";
 // The settings file's own limit: anything bigger is not one of ours.
 constexpr off_t kMaxSettingsBytes = 1 << 20;
 
+} // namespace
+
+namespace MachineSettings {
+
 bool MakeFolders(const std::string& path) {
     for (std::string::size_type at = 0; at != std::string::npos;) {
         at = path.find('/', at + 1);
@@ -24,10 +28,6 @@ bool MakeFolders(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-} // namespace
-
-namespace MachineSettings {
 
 std::string Path() {
     const char* config = std::getenv("XDG_CONFIG_HOME");

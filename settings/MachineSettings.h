@@ -17,4 +17,7 @@ std::string Path();
 // cannot be made.
 bool Prepare(const std::string& settingsFile, const std::string& diaryFolder);
 
+// Makes the folder `path` and its missing parents, each with mode 0700. True when it is a folder.
+bool MakeFolders(const std::string& path);
+
 } // namespace MachineSettings

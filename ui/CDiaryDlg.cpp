@@ -5,9 +5,9 @@
 #include "CMenu.h"
 #include "CPaintDC.h"
 #include "CWinApp.h"
-#include "Clock.h"
 #include "ChangeBalloon.h"
 #include "CipherFolderWatch.h"
+#include "Clock.h"
 #include "DayFileStore.h"
 #include "DayKey.h"
 #include "DayKeyDate.h"
@@ -28,6 +28,7 @@
 #include "SystemMetrics.h"
 #include "UnlockedDiary.h"
 #include "WindowPlacement.h"
+#include "WindowSizes.h"
 #include "WrittenDays.h"
 #include "resource.h"
 
@@ -284,6 +285,7 @@ RangeOutputWindow* CDiaryDlg::OpenRangeOutput(QPointer<RangeOutputWindow>& windo
     if (window == nullptr) {
         RangeOutputWindow::Host host;
         host.directory = WorkingDirectory();
+        host.sizesFile = WindowSizes::Path();
         // The text box's text is what the person sees, saved or not.
         host.editedDay = [this]() -> std::optional<EditedRangeDay> {
             const auto key = DayKeyNumberOfFileName(DayFileName(m_strDayKey));

@@ -1,5 +1,7 @@
 #include "PreviewPager.h"
 
+#include "RangePages.h"
+
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,7 +13,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
-#include <QTextDocument>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -28,8 +29,6 @@ constexpr double kMaxZoom = 4;
 constexpr double kZoomStep = 1.25;
 // Work shorter than this shows no progress at all.
 constexpr qint64 kProgressAfterMs = 300;
-// A range of more days than this shows its first pages before the whole is laid out.
-constexpr std::size_t kFirstDays = 16;
 constexpr int kFirstPagesPainted = 2;
 } // namespace
 
@@ -53,40 +52,45 @@ struct PreviewPager::Owner {
     PreviewPager* pager = nullptr;
 };
 
-// Lives on the preview's thread: the laid-out document, whose glyphs belong to that thread's fonts,
-// never leaves it.
+// Lives on the preview's thread: the laid-out parts of the range, whose glyphs belong to that
+// thread's fonts, never leave it.
 class PreviewPager::Worker : public QObject {
 public:
     explicit Worker(std::shared_ptr<Owner> owner) : m_owner(std::move(owner)) {}
 
-    void LayOut(const std::shared_ptr<Job>& job, const DiaryLayout::PageArea& area, int generation, double dpi) {
+    void LayOut(const std::shared_ptr<Job>& job, const DiaryLayout::PageArea& area, int generation,
+                double dpi) {
         if (job->stop) {
             return; // a later request came before this one began
         }
         Outcome outcome;
         try {
             const Request& request = job->request;
-            std::vector<RangeDay> days = DaysInRange(request.directory, request.first, request.last,
-                                                     request.todayYear, RangeOrder::OldestFirst, request.edited);
+            std::vector<RangeDay> days =
+                DaysInRange(request.directory, request.first, request.last, request.todayYear,
+                            RangeOrder::OldestFirst, request.edited);
             outcome.days = static_cast<int>(days.size());
-            ShowFirstPages(job, days, area, dpi);
             const auto progress = [&job](int done, int total) {
                 job->done = done;
                 job->total = total;
                 return !job->stop;
             };
-            std::unique_ptr<QTextDocument> document =
-                job->stop ? nullptr : DiaryLayout::LayOut(days, request.options, progress);
-            days = {};
-            if (document) {
-                job->total = 0; // the pages' count is not known before they are all laid out
-                outcome.pages = DiaryLayout::PreparePages(*document, area);
-                outcome.laidOut = !job->stop;
-            }
+            // The pages keep pointing into the days' buffer, which moves with them.
+            auto pages = std::make_unique<RangePages>(days, request.options);
+            bool firstShown = false;
+            const auto counted = [&] {
+                if (!firstShown) {
+                    firstShown = true;
+                    ShowFirstPages(job, *pages, area, dpi);
+                }
+            };
+            outcome.laidOut = !job->stop && pages->Count(area, progress, counted) && !job->stop;
             if (outcome.laidOut) {
-                m_document = std::move(document);
+                outcome.pages = pages->pageCount();
+                m_pages.reset();
+                m_days = std::move(days);
+                m_pages = std::move(pages);
                 m_area = area;
-                m_pages = outcome.pages;
                 m_generation = generation;
             }
         } catch (const UnreadableDayFile& e) {
@@ -98,19 +102,18 @@ public:
     }
 
     void Paint(int generation, int page, double dpi) {
-        if (generation != m_generation || !m_document || page < 0 || page >= m_pages) {
+        if (generation != m_generation || !m_pages || page < 0 || page >= m_pages->pageCount()) {
             return;
         }
-        const QImage image = PaintImage(*m_document, m_area, page, m_pages, dpi);
+        const QImage image = PaintImage(*m_pages, m_area, page, true, dpi);
         Tell([generation, page, dpi, image](PreviewPager& pager) {
             pager.PageReady(generation, page, dpi, image);
         });
     }
 
 private:
-    // `pages` 0: the count is not known yet.
-    static QImage PaintImage(QTextDocument& document, const DiaryLayout::PageArea& laidOut, int page, int pages,
-                             double dpi) {
+    static QImage PaintImage(RangePages& pages, const DiaryLayout::PageArea& laidOut, int page,
+                             bool withCount, double dpi) {
         const QSizeF mm = laidOut.size / laidOut.dpiX * 25.4;
         const QMarginsF margins = DiaryLayout::PageMarginsMillimetres();
         const QSizeF sheet((mm.width() + margins.left() + margins.right()) / 25.4 * dpi,
@@ -122,34 +125,23 @@ private:
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.translate(margins.left() / 25.4 * dpi, margins.top() / 25.4 * dpi);
         const DiaryLayout::PageArea area{laidOut.size * (dpi / laidOut.dpiX), dpi, dpi};
-        DiaryLayout::PaintPage(document, painter, area, page, pages);
+        pages.Paint(painter, area, page, withCount);
         return image;
     }
 
-    // A long range's first pages, laid out from its first days alone while the whole waits: the
-    // layout runs from the top, so every page of the shorter document but its last is that page of
-    // the whole one (only the foot cannot give the count yet). The 十年日記 is laid out by date of
-    // the year, and its first page needs every year: it waits for the whole.
-    void ShowFirstPages(const std::shared_ptr<Job>& job, const std::vector<RangeDay>& days,
-                        const DiaryLayout::PageArea& area, double dpi) {
-        const DiaryLayout::Options& options = job->request.options;
-        if (options.tenYears) {
+    // A long range's first pages while the rest is laid out: those of its first part, which are
+    // final once it is counted (only the foot cannot give the count yet).
+    void ShowFirstPages(const std::shared_ptr<Job>& job, RangePages& pages, const DiaryLayout::PageArea& area,
+                        double dpi) {
+        if (job->stop) {
             return;
         }
-        for (std::size_t count = kFirstDays; count * 4 <= days.size() && !job->stop; count *= 2) {
-            const std::vector<RangeDay> first(days.begin(), days.begin() + static_cast<std::ptrdiff_t>(count));
-            const std::unique_ptr<QTextDocument> document = DiaryLayout::LayOut(first, options);
-            const int pages = document ? DiaryLayout::PreparePages(*document, area) : 0;
-            if (pages < 2) {
-                continue;
-            }
-            QVector<QImage> images;
-            for (int page = 0; page < std::min(pages - 1, kFirstPagesPainted); ++page) {
-                images.push_back(PaintImage(*document, area, page, 0, dpi));
-            }
-            Tell([job, pages, images, dpi](PreviewPager& pager) { pager.FirstPages(job, pages - 1, images, dpi); });
-            return;
+        QVector<QImage> images;
+        for (int page = 0; page < std::min(pages.pageCount(), kFirstPagesPainted); ++page) {
+            images.push_back(PaintImage(pages, area, page, false, dpi));
         }
+        const int shown = pages.pageCount();
+        Tell([job, shown, images, dpi](PreviewPager& pager) { pager.FirstPages(job, shown, images, dpi); });
     }
 
     template <typename Call> void Tell(Call call) {
@@ -161,9 +153,9 @@ private:
     }
 
     std::shared_ptr<Owner> m_owner;
-    std::unique_ptr<QTextDocument> m_document;
+    std::vector<RangeDay> m_days;
+    std::unique_ptr<RangePages> m_pages;
     DiaryLayout::PageArea m_area;
-    int m_pages = 0;
     int m_generation = 0;
 };
 

@@ -3,8 +3,8 @@
 // changing for a moment, so that typing a date or ticking a box never waits for the layout; while
 // it works, a progress bar with キャンセル, and a long range shows its first pages meanwhile. That
 // thread also paints the pages that come into view, at the zoom shown, and only those are kept:
-// never pictures of the whole document. Zooms with Ctrl+plus and Ctrl+minus (Ctrl+0: the page's
-// width) and Ctrl+wheel; shows its focus.
+// never pictures of the whole document, and of its layout only the parts that hold those pages. Zooms with
+// Ctrl+plus and Ctrl+minus (Ctrl+0: the page's width) and Ctrl+wheel; shows its focus.
 #include "DayRange.h"
 #include "DiaryLayout.h"
 
@@ -100,8 +100,8 @@ private:
     bool m_running = false;
     QThread* m_thread = nullptr;
     Worker* m_worker = nullptr;
-    int m_generation = 0;      // of the last layout asked for
-    int m_shownGeneration = 0; // of the pages shown
+    int m_generation = 0;           // of the last layout asked for
+    int m_shownGeneration = 0;      // of the pages shown
     bool m_firstPagesShown = false; // of the layout under way, before the whole
     QHash<int, QImage> m_images;
     QHash<int, double> m_imageDpi;

@@ -7,8 +7,10 @@
 #include "ExportResultRow.h"
 #include "MessageBox.h"
 #include "PreviewPager.h"
-#include "WrittenDayCount.h"
+#include "RangePages.h"
 #include "TenYearLayout.h"
+#include "WindowSizes.h"
+#include "WrittenDayCount.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,9 +29,8 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QScreen>
-#include <QTextDocument>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -161,11 +162,17 @@ RangeOutputWindow::RangeOutputWindow(QWidget* owner, Mode mode, Host host)
     }
     connect(m_run, &QPushButton::clicked, this, [this] { Run(); });
     connect(m_close, &QPushButton::clicked, this, [this] { close(); });
+    if (const auto kept = WindowSizes::Read(m_host.sizesFile, SizeName())) {
+        resize(kept->width, kept->height); // FitToScreen still keeps it whole on this screen
+    }
+    m_keptSize = size();
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_stopRequested = true; });
     RangeChanged();
 }
 
-RangeOutputWindow::~RangeOutputWindow() = default;
+RangeOutputWindow::~RangeOutputWindow() {
+    KeepSize(); // the diary closing with this window open
+}
 
 void RangeOutputWindow::SetSaveDialogHook(SaveDialog hook) {
     SaveDialogHook() = std::move(hook);
@@ -187,8 +194,8 @@ void RangeOutputWindow::Present() {
 }
 
 void RangeOutputWindow::FitToScreen() {
-    // Whole on the screen the diary is on (down to 1024 × 768), centred over the diary; its size
-    // is kept for the session, as the window is, once the person changed it.
+    // Whole on the screen the diary is on (down to 1024 × 768), centred over the diary; the size the
+    // person gave it is kept for the session, as the window is, and in the sizes file for the next.
     QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     const QScreen* screen = owner != nullptr ? owner->screen() : this->screen();
     if (screen == nullptr) {
@@ -203,6 +210,7 @@ void RangeOutputWindow::FitToScreen() {
     const QSize size(std::min(width(), work.width() - frame.width()),
                      std::min(height(), work.height() - frame.height()));
     resize(size.expandedTo(minimumSizeHint()).boundedTo(work.size() - frame));
+    m_keptSize = this->size();
     QRect place(QPoint(0, 0), this->size() + frame);
     place.moveCenter(owner != nullptr ? owner->frameGeometry().center() : work.center());
     place.moveLeft(
@@ -210,6 +218,23 @@ void RangeOutputWindow::FitToScreen() {
     place.moveTop(
         std::clamp(place.top(), work.top(), std::max(work.top(), work.bottom() + 1 - place.height())));
     move(place.topLeft());
+}
+
+const char* RangeOutputWindow::SizeName() const {
+    return m_mode == Mode::Print ? "print" : "export";
+}
+
+void RangeOutputWindow::KeepSize() {
+    // Only a size the person gave it: one made smaller to fit a small screen is not theirs.
+    if (m_placed && size() != m_keptSize &&
+        WindowSizes::Write(m_host.sizesFile, SizeName(), {width(), height()})) {
+        m_keptSize = size();
+    }
+}
+
+void RangeOutputWindow::hideEvent(QHideEvent* event) {
+    KeepSize();
+    QWidget::hideEvent(event);
 }
 
 void RangeOutputWindow::keyPressEvent(QKeyEvent* event) {
@@ -281,7 +306,8 @@ void RangeOutputWindow::FormatChanged() {
 void RangeOutputWindow::RangeChanged() {
     // The 十年日記 is a page of paper: print and PDF only; it has no day per page of its own.
     m_layout->setEnabled(TenYearOffered());
-    if (m_format == nullptr || kFormats[std::max(0, m_format->currentIndex())].format != DiaryExport::Format::Text) {
+    if (m_format == nullptr ||
+        kFormats[std::max(0, m_format->currentIndex())].format != DiaryExport::Format::Text) {
         m_dayPerPage->setEnabled(!Options().tenYears);
     }
     const QString problem = RangeProblem();
@@ -389,7 +415,8 @@ void RangeOutputWindow::Export() {
                          QString::fromStdString(one.why);
             }
             MessageBox(this,
-                       QStringLiteral("次のファイルは日のファイルとして読めないため、書き出しませんでした:") + names,
+                       QStringLiteral("次のファイルは日のファイルとして読めないため、書き出しませんでした:") +
+                           names,
                        windowTitle(), MB_OK | MB_ICONWARNING);
         }
     }
@@ -433,13 +460,8 @@ void RangeOutputWindow::Print() {
         m_printer->setOutputFileName(part->fileName());
     }
     const bool finished = WithProgress([&](const DiaryLayout::Progress& progress) {
-        const auto layoutProgress = [&](int done, int total) { return progress(done, total * 5); };
-        const std::unique_ptr<QTextDocument> document = DiaryLayout::LayOut(*days, Options(), layoutProgress);
-        if (!document) {
-            return false;
-        }
-        const auto pageProgress = [&](int done, int total) { return progress(total + done * 4, total * 5); };
-        return DiaryLayout::PaintPages(*document, *m_printer, pageProgress);
+        RangePages pages(*days, Options());
+        return pages.Print(*m_printer, progress);
     });
     if (chosen.isEmpty()) {
         return;

@@ -39,6 +39,8 @@ public:
         std::function<std::optional<EditedRangeDay>()> editedDay;
         // Any day of the month the calendar shows.
         QDate shownMonth;
+        // Where the window's size is kept for the next session (WindowSizes); empty: this session only.
+        std::string sizesFile;
     };
 
     // The file to export to, from the desktop's save dialog (`suggested` name, `filter`); empty
@@ -82,6 +84,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    const char* SizeName() const;
+    void KeepSize();
 
 private:
     std::optional<std::vector<RangeDay>> ReadDays();
@@ -125,6 +130,7 @@ private:
     bool m_stopRequested = false;
     bool m_busy = false;
     bool m_placed = false;
+    QSize m_keptSize; // as read from the sizes file or made, fitted to the screen: not the person's
     std::chrono::milliseconds m_progressDelay{800};
     std::vector<SkippedDayFile> m_skipped; // by the last ReadDays()
 };

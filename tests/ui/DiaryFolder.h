@@ -21,7 +21,8 @@ protected:
 
     void SetUp() override {
         Clock::setTodayForTests(Today());
-        ::setenv("XDG_STATE_HOME", stateHome.path().c_str(), 1); // recovery files go under it
+        ::setenv("XDG_STATE_HOME", stateHome.path().c_str(), 1);   // recovery files go under it
+        ::setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1); // the tool windows' sizes
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path());
         AfxGetApp()->m_pszProfileName = folder.file("hiyomicho.ini");
@@ -37,10 +38,12 @@ protected:
         std::filesystem::current_path(m_previous);
         Clock::setTodayForTests(std::nullopt);
         ::unsetenv("XDG_STATE_HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
     }
 
     TempDir folder;
     TempDir stateHome;
+    TempDir configHome;
     std::vector<QString> boxes;
 
 private:

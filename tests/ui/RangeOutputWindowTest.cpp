@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
+#include <optional>
+
 namespace {
 
 class RangeOutputWindowTest : public DiaryFolder {
@@ -117,7 +120,8 @@ TEST_F(RangeOutputWindowTest, CtrlPAndCtrlEOpenThemFromTheTextBox) {
 }
 
 TEST_F(RangeOutputWindowTest, PreviewPagesFollowTheOptions) {
-    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2011, 9, 5)});
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print,
+                             {folder.path(), {}, QDate(2011, 9, 5), {}});
     window.Present();
     const auto pages = [&] {
         window.preview()->Flush();
@@ -139,7 +143,8 @@ TEST_F(RangeOutputWindowTest, PreviewPagesFollowTheOptions) {
 }
 
 TEST_F(RangeOutputWindowTest, PreviewWaitsForTheRangeToSettleStopsOnCancelAndZooms) {
-    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2011, 9, 5)});
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print,
+                             {folder.path(), {}, QDate(2011, 9, 5), {}});
     window.Present();
     PreviewPager* preview = window.preview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->busy(); }, 60000));
@@ -204,7 +209,7 @@ TEST_F(RangeOutputWindowTest, StoppedExportLeavesNoFileAndFailuresAreShown) {
                              .toStdString(),
                          std::string(600, 'a'));
     RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Export,
-                             {folder.path(), {}, QDate(2011, 9, 5)});
+                             {folder.path(), {}, QDate(2011, 9, 5), {}});
     window.Present();
     window.fromField()->setDate(QDate(2011, 1, 1));
     window.toField()->setDate(QDate(2011, 12, 31));
@@ -262,7 +267,8 @@ TEST_F(RangeOutputWindowTest, PrintToAFileIsSuggestedAtHomeAndAStoppedOneLeavesN
         printer->setOutputFileName(target);
         return true;
     });
-    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2011, 9, 5)});
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print,
+                             {folder.path(), {}, QDate(2011, 9, 5), {}});
     window.Present();
     window.setProgressDelay(std::chrono::milliseconds(0));
     QTimer stopper;
@@ -300,7 +306,7 @@ TEST_F(RangeOutputWindowTest, ARangeWithoutDaysIsSaidAndAsksForNoFile) {
     RangeOutputWindow::SetPrintDialogHook([&](QWidget*, QPrinter*) { return ++printDialogs > 0; });
     for (const auto mode : {RangeOutputWindow::Mode::Print, RangeOutputWindow::Mode::Export}) {
         boxes.clear();
-        RangeOutputWindow window(nullptr, mode, {folder.path(), {}, QDate(2011, 11, 1)});
+        RangeOutputWindow window(nullptr, mode, {folder.path(), {}, QDate(2011, 11, 1), {}});
         window.Present();
         answer = QString::fromStdString(out.file("november.txt"));
         window.runButton()->click();
@@ -324,7 +330,8 @@ TEST_F(RangeOutputWindowTest, ExportCountsTheDaysOffersWhatTheFormatUsesAndSaysW
                               [] {
                                   return EditedRangeDay{110920, "typed"};
                               },
-                              QDate(2011, 9, 5)});
+                              QDate(2011, 9, 5),
+                              {}});
     window.Present();
     // 110901, 110905 and the edited 110920, unsaved.
     EXPECT_EQ(window.summaryText(), QStringLiteral("3日分"));
@@ -357,7 +364,8 @@ TEST_F(RangeOutputWindowTest, ExportCountsTheDaysOffersWhatTheFormatUsesAndSaysW
 }
 
 // A long range shows its first pages while the rest is laid out, and they are the same pages as
-// those of the whole (only the foot gains the count).
+// those of the whole (only the foot gains the count): days one after another, and the 十年日記,
+// whose January comes before the other months are laid out.
 TEST_F(RangeOutputWindowTest, ALongRangeShowsItsFirstPagesBeforeTheWholeIsLaidOut) {
     std::string lines;
     for (int i = 0; i < 30; ++i)
@@ -368,35 +376,79 @@ TEST_F(RangeOutputWindowTest, ALongRangeShowsItsFirstPagesBeforeTheWholeIsLaidOu
             std::snprintf(name, sizeof name, "10%02d%02d.txt", month, day);
             folder.write(name, lines);
         }
-    PreviewPager pager;
-    pager.setDelay(std::chrono::milliseconds(0));
-    pager.resize(400, 600);
-    pager.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pager));
-    bool firstShownWhileBusy = false;
-    int firstPages = 0;
-    QImage firstPage;
-    pager.onFirstPages = [&] {
-        firstShownWhileBusy = pager.busy();
-        firstPages = pager.pageCount();
-        firstPage = pager.pageImage(0);
+    DiaryLayout::Options tenYears(DiaryLayout::Paper::JisB5, false);
+    tenYears.tenYears = DiaryLayout::YearSpan{2010, 2010};
+    for (const DiaryLayout::Options& options :
+         {DiaryLayout::Options(DiaryLayout::Paper::A4, false), tenYears}) {
+        SCOPED_TRACE(options.tenYears ? "十年日記" : "days one after another");
+        PreviewPager pager;
+        pager.setDelay(std::chrono::milliseconds(0));
+        pager.resize(400, 600);
+        pager.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pager));
+        bool firstShownWhileBusy = false;
+        int firstPages = 0;
+        QImage firstPage;
+        pager.onFirstPages = [&] {
+            firstShownWhileBusy = pager.busy();
+            firstPages = pager.pageCount();
+            firstPage = pager.pageImage(0);
+        };
+        PreviewPager::Request request{folder.path(), {2010, 1, 1}, {2010, 12, 31},
+                                      std::nullopt,  options,      2011};
+        pager.Show(request);
+        pager.Flush();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pager.busy(); }, 120000));
+        ASSERT_TRUE(firstShownWhileBusy);
+        EXPECT_GE(firstPages, 1);
+        EXPECT_LT(firstPages, pager.pageCount());
+        ASSERT_FALSE(firstPage.isNull());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pager.pageImage(0).isNull(); }, 60000));
+        const QImage whole = pager.pageImage(0);
+        ASSERT_EQ(whole.size(), firstPage.size());
+        // Everything above the foot is the same, pixel for pixel; the foot differs.
+        const int foot = whole.height() * 85 / 100;
+        EXPECT_EQ(whole.copy(0, 0, whole.width(), foot), firstPage.copy(0, 0, whole.width(), foot));
+        EXPECT_NE(whole, firstPage);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The size the person gave each window comes back in the next session, the other window's kept
+// beside it; a window only fitted to the screen or left as it was keeps nothing.
+TEST_F(RangeOutputWindowTest, TheSizeThePersonGaveComesBackNextSession) {
+    const std::string sizes = out.file("config/hiyomicho/windows.ini");
+    const RangeOutputWindow::Host host{folder.path(), {}, QDate(2011, 9, 5), sizes};
+    const auto session = [&](RangeOutputWindow::Mode mode, std::optional<QSize> resized) {
+        RangeOutputWindow window(nullptr, mode, host);
+        window.Present();
+        const QSize opened = window.size();
+        if (resized) {
+            window.resize(*resized);
+        }
+        const QSize given = window.size();
+        window.close();
+        return std::pair{opened, given};
     };
-    PreviewPager::Request request{folder.path(), {2010, 1, 1}, {2010, 12, 31}, std::nullopt,
-                                  DiaryLayout::Options(DiaryLayout::Paper::A4, false), 2011};
-    pager.Show(request);
-    pager.Flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pager.busy(); }, 120000));
-    ASSERT_TRUE(firstShownWhileBusy);
-    EXPECT_GE(firstPages, 1);
-    EXPECT_LT(firstPages, pager.pageCount());
-    ASSERT_FALSE(firstPage.isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pager.pageImage(0).isNull(); }, 60000));
-    const QImage whole = pager.pageImage(0);
-    ASSERT_EQ(whole.size(), firstPage.size());
-    // Everything above the foot is the same, pixel for pixel; the foot differs.
-    const int foot = whole.height() * 85 / 100;
-    EXPECT_EQ(whole.copy(0, 0, whole.width(), foot), firstPage.copy(0, 0, whole.width(), foot));
-    EXPECT_NE(whole, firstPage);
+    session(RangeOutputWindow::Mode::Print, std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(sizes));
+
+    const QSize print = session(RangeOutputWindow::Mode::Print, QSize(610, 630)).second;
+    const QSize exporter = session(RangeOutputWindow::Mode::Export, QSize(640, 420)).second;
+    EXPECT_EQ(out.read("config/hiyomicho/windows.ini"), QStringLiteral("print=%1x%2\nexport=%3x%4\n")
+                                                            .arg(print.width())
+                                                            .arg(print.height())
+                                                            .arg(exporter.width())
+                                                            .arg(exporter.height())
+                                                            .toStdString());
+    EXPECT_EQ(std::filesystem::status(out.file("config/hiyomicho")).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(session(RangeOutputWindow::Mode::Print, std::nullopt).first, print);
+    EXPECT_EQ(session(RangeOutputWindow::Mode::Export, std::nullopt).first, exporter);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The 十年日記 choice of the print and export windows: the preview's pages and paper, and the
 // export, which offers it for PDF alone.
-#include "DesktopSession.h"
 #include "DateField.h"
+#include "DesktopSession.h"
 #include "DiaryFolder.h"
 #include "PreviewPager.h"
 #include "RangeOutputWindow.h"
@@ -33,7 +33,8 @@ protected:
 };
 
 TEST_F(TenYearOutputWindowTest, PreviewHasAPagePerDateOnTheChosenPaper) {
-    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print, {folder.path(), {}, QDate(2011, 9, 5)});
+    RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Print,
+                             {folder.path(), {}, QDate(2011, 9, 5), {}});
     window.Present();
     const auto pages = [&] {
         window.preview()->Flush();
@@ -52,7 +53,7 @@ TEST_F(TenYearOutputWindowTest, PreviewHasAPagePerDateOnTheChosenPaper) {
 
 TEST_F(TenYearOutputWindowTest, ExportOffersItForPdfAlone) {
     RangeOutputWindow window(nullptr, RangeOutputWindow::Mode::Export,
-                             {folder.path(), {}, QDate(2011, 9, 5)});
+                             {folder.path(), {}, QDate(2011, 9, 5), {}});
     window.Present();
     window.fromField()->setDate(QDate(2001, 1, 1));
     window.formatField()->setCurrentIndex(1); // HTML
