@@ -215,8 +215,9 @@ int main(int argc, char** argv) {
     std::printf("read + iconv        %8.4f s  (%zu bytes)\n", conv, iconvBytes);
     std::printf("  ratio %.2f (target <= 1.5)\n", text / conv);
     std::fflush(stdout);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     for (const char* years : {"1", "10", "30"}) {
-        const std::string command = std::string("/proc/self/exe --peak ") + years;
+        const std::string command = "'" + self + "' --peak " + years;
         if (std::system(command.c_str()) != 0) {
             std::printf("the export of %s years failed\n", years);
             return 1;

@@ -2,13 +2,16 @@
 
 #include "AtomicFile.h"
 #include "RangePages.h"
+#include "TextCodec.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QFile>
 #include <QPdfWriter>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace DiaryExport {
 
@@ -28,6 +31,60 @@ QString PlainLines(const std::string& bytes) {
         }
     }
     return text;
+}
+
+char* PutCodePoint(char* at, char32_t c) {
+    if (c < 0x80) {
+        *at++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *at++ = static_cast<char>(0xC0 | (c >> 6));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *at++ = static_cast<char>(0xE0 | (c >> 12));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *at++ = static_cast<char>(0xF0 | (c >> 18));
+        *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return at;
+}
+
+// The day's text as UTF-8 straight from its decoded characters, as PlainLines gives it: one pass, no
+// QString between (the text export of a long range is mostly this).
+void AppendPlainLines(std::string& out, const std::string& bytes) {
+    const std::u16string text = TextCodec::Decode(bytes);
+    const std::size_t start = out.size();
+    out.resize(start + text.size() * 3); // at most three bytes for each UTF-16 unit
+    char* at = out.data() + start;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            *at++ = '\n';
+        } else if (TextCodec::IsKeptByteCharacter(c)) {
+            at = PutCodePoint(at, QChar::ReplacementCharacter);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1])) {
+            at = PutCodePoint(at, QChar::surrogateToUcs4(c, text[i + 1]));
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            at = PutCodePoint(at, QChar::ReplacementCharacter);
+        } else {
+            at = PutCodePoint(at, c);
+        }
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+// DiaryLayout::DayHeading's text in UTF-8 without a QString between: a heading a day adds up over
+// a range of years.
+void AppendHeading(std::string& out, CivilDate date) {
+    static const char* const kWeekdays[] = {"月", "火", "水", "木", "金", "土", "日"};
+    char heading[64];
+    const int n = std::snprintf(heading, sizeof heading, "%d年%d月%d日(%s)", date.year, date.month, date.day,
+                                kWeekdays[QDate(date.year, date.month, date.day).dayOfWeek() - 1]);
+    out.append(heading, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof heading) - 1)));
 }
 
 QString RangeTitle(const std::vector<RangeDay>& days) {
@@ -66,16 +123,20 @@ std::optional<Format> FormatOfFileName(std::string_view fileName) {
 
 std::string Text(const std::vector<RangeDay>& days) {
     std::string out;
-    out.reserve(days.size() * 64);
+    std::size_t bytes = 0;
+    for (const RangeDay& day : days) {
+        bytes += day.bytes.size();
+    }
+    out.reserve(bytes * 3 / 2 + days.size() * 32); // kana and kanji: two bytes become three
     for (const RangeDay& day : days) {
         if (!out.empty()) {
             out += '\n';
         }
-        AppendUtf8(out, DiaryLayout::DayHeading(day.date));
+        AppendHeading(out, day.date);
         out += '\n';
-        const QString text = PlainLines(day.bytes);
-        AppendUtf8(out, text);
-        if (!text.isEmpty() && !text.endsWith(u'\n')) {
+        const std::size_t start = out.size();
+        AppendPlainLines(out, day.bytes);
+        if (out.size() > start && out.back() != '\n') {
             out += '\n';
         }
     }
