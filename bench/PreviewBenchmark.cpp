@@ -13,7 +13,9 @@
 #include "RangeOutputWindow.h"
 
 #include <QCheckBox>
+#include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include <fstream>
 
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
                 qPrintable(window.fromField()->text()), qPrintable(window.toField()->text()),
                 preview->dayCount(), preview->pageCount());
     std::printf("longest event-loop stall while typing and ticking: %.1f ms\n", stall);
-    std::printf("first pages shown %.0f ms after the last change (laid out from the first days)\n",
+    std::printf("first pages shown %.0f ms after the last change (the range's first part)\n",
                 firstPages);
     std::printf("the whole laid out and its first page shown %.0f ms after the last change\n", firstPage);
     std::printf("peak memory after ten years: %ld MB\n", PeakKilobytes() / 1024);
@@ -135,5 +137,17 @@ int main(int argc, char** argv) {
     std::printf(
         "40 Page Down (to page %d): longest stall %.1f ms, pages kept painted %d, peak memory %ld MB\n",
         preview->currentPage(), stall, preview->paintedPages(), PeakKilobytes() / 1024);
+
+    // To the middle and the end: a part not kept is laid out again on the preview's thread.
+    auto* area = static_cast<QAbstractScrollArea*>(view);
+    for (const double at : {0.5, 1.0}) {
+        stall = 0;
+        const auto start = bench::Stopwatch::now();
+        area->verticalScrollBar()->setValue(static_cast<int>(area->verticalScrollBar()->maximum() * at));
+        const int page = preview->currentPage() - 1;
+        RunUntil([&] { return !preview->pageImage(page).isNull(); }, stall, std::chrono::seconds(60));
+        std::printf("to page %d: shown after %.0f ms, longest stall %.1f ms, peak memory %ld MB\n", page + 1,
+                    bench::Millis(bench::Stopwatch::now() - start), stall, PeakKilobytes() / 1024);
+    }
     return 0;
 }

@@ -15,7 +15,9 @@ namespace {
 
 // Progress is told every so many pages: often enough for a bar, rarely enough to cost nothing.
 constexpr int kPagesPerReport = 32;
-// Two, so that paging back and forth over the end of a part lays nothing out again.
+// Two, so that paging back and forth over the end of a part lays nothing out again. The 十年日記
+// keeps all its twelve: it never holds more than ten years whatever the range, and its tables cost
+// more to lay out than to paint (counting and painting would lay each out twice).
 constexpr std::size_t kPartsKept = 2;
 constexpr std::size_t kMonths = 12;
 
@@ -64,7 +66,7 @@ std::unique_ptr<QTextDocument> RangePages::LayOutPart(const Part& part, const Di
 
 void RangePages::Keep(std::size_t part, std::unique_ptr<QTextDocument> document) {
     m_laid.push_front({part, std::move(document)});
-    if (m_laid.size() > kPartsKept) {
+    if (m_laid.size() > (m_options.tenYears ? kMonths : kPartsKept)) {
         m_laid.pop_back();
     }
 }

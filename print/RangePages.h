@@ -5,7 +5,7 @@
 // text from the line at its top), so the pages are those of the range laid out whole. The
 // 十年日記's parts are its dates of one month (each date begins a page anyway). Counting lays each
 // part out once and keeps only where it begins and how many pages it gives; a page is painted from
-// its part laid out again, the last two parts kept.
+// its part laid out again, the last two parts kept (the 十年日記: its twelve).
 #include "DiaryLayout.h"
 
 #include <QPainter>
