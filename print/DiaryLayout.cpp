@@ -13,6 +13,8 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <cmath>
+
 namespace DiaryLayout {
 
 namespace {
@@ -229,7 +231,11 @@ int PreparePages(QTextDocument& document, const PageArea& area) {
     frame.setTopMargin(QFontMetricsF(BodyFont(), &layoutDevice).height() / 4);
     document.rootFrame()->setFrameFormat(frame);
     const qreal footHeight = FootLineHeight(area.dpiY) * 2;
-    document.setPageSize(QSizeF(area.size.width() / scaleX, (area.size.height() - footHeight) / scaleY));
+    // A whole number of pixels: the layout adds the pages' heights up in its fixed point, and a
+    // fraction lost at each page moved the text up a line by the 35th page of long days, into the
+    // margin, a line at the break drawn on both pages.
+    document.setPageSize(
+        QSizeF(area.size.width() / scaleX, std::floor((area.size.height() - footHeight) / scaleY)));
     return document.pageCount();
 }
 

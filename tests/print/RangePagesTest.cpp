@@ -117,12 +117,8 @@ std::vector<Word> WordsOf(const std::string& path) {
     return words;
 }
 
-// Every word on the same page in the same order at the same place, to half a point within its page.
-// The page as a whole may sit a few points higher in the range laid out whole: its layout adds up
-// every page's height in fixed point, and the error grows with the page's number (2 points by the
-// 190th page, a line by the 214th of days a page each, where a part begins afresh); the ranges here
-// stay short of that. The foot stands where it stands. A line, a margin or a page too many or too
-// few is more than that.
+// Every word on the same page in the same order at the same place, to a fifth of a point (rounding
+// at the painter's scale): a line, a margin or a page too many or too few is more than that.
 void ExpectSamePagesAsWhole(const std::vector<RangeDay>& days, const DiaryLayout::Options& options,
                             std::size_t partDays, std::size_t minParts) {
     TempDir dir;
@@ -133,15 +129,11 @@ void ExpectSamePagesAsWhole(const std::vector<RangeDay>& days, const DiaryLayout
     const std::vector<Word> whole = WordsOf(dir.file("whole.pdf"));
     const std::vector<Word> laid = WordsOf(dir.file("parts.pdf"));
     ASSERT_GT(whole.size(), days.size());
-    double drift = 0;
     for (std::size_t i = 0; i < std::min(whole.size(), laid.size()); ++i) {
         const Word& a = whole[i];
         const Word& b = laid[i];
-        if (i == 0 || a.page != whole[i - 1].page) {
-            drift = b.y - a.y;
-        }
         ASSERT_TRUE(a.page == b.page && a.text == b.text && std::abs(a.x - b.x) < 0.2 &&
-                    (std::abs(b.y - a.y - drift) < 0.5 || std::abs(b.y - a.y) < 0.2) && std::abs(drift) < 5)
+                    std::abs(a.y - b.y) < 0.2)
             << "word " << i << ": " << a.text << " on page " << a.page << " at " << a.x << "," << a.y
             << " laid out whole, " << b.text << " on page " << b.page << " at " << b.x << "," << b.y
             << " in parts";
@@ -154,10 +146,7 @@ TEST(RangePagesTest, DaysOneAfterAnotherAsLaidOutWhole) {
 }
 
 TEST(RangePagesTest, DayPerPageOnJisB5AsLaidOutWhole) {
-    std::vector<RangeDay> days = MixedDays();
-    days.erase(days.begin(), days.begin() + 40);
-    days.resize(60); // December 2025 to February 2026, a long day among them
-    ExpectSamePagesAsWhole(days, {DiaryLayout::Paper::JisB5, true}, 8, 5);
+    ExpectSamePagesAsWhole(MixedDays(), {DiaryLayout::Paper::JisB5, true}, 8, 5);
 }
 
 TEST(RangePagesTest, TenYearPagesAsLaidOutWhole) {
@@ -166,6 +155,27 @@ TEST(RangePagesTest, TenYearPagesAsLaidOutWhole) {
     std::vector<RangeDay> days = MixedDays();
     days.resize(120); // November 2025 to February 2026
     ExpectSamePagesAsWhole(days, options, 64, 12);
+}
+
+// With one day a page, every page's heading stands at the same height, the 336th as the first: the
+// layout adds the pages' height up, and a height that was no whole number of its pixels drifted a
+// line upwards by the 200th page, into the margin, its last line drawn on two pages.
+TEST(RangePagesTest, EveryDaysHeadingStandsAtThePagesTop) {
+    TempDir dir;
+    const std::vector<RangeDay> days = MixedDays();
+    const DiaryLayout::Options options{DiaryLayout::Paper::JisB5, true};
+    RangePages parts(days, options);
+    WriteParts(dir.file("days.pdf"), parts, options);
+    std::vector<double> tops; // of each heading, the first word of its page
+    for (const Word& word : WordsOf(dir.file("days.pdf"))) {
+        if (word.text.find("日(") != std::string::npos) {
+            tops.push_back(word.y);
+        }
+    }
+    ASSERT_EQ(tops.size(), days.size());
+    for (std::size_t i = 1; i < tops.size(); ++i) {
+        ASSERT_NEAR(tops[i], tops[0], 0.2) << "the heading of day " << i + 1;
+    }
 }
 
 TEST(RangePagesTest, AnEmptyRangeIsOneEmptyPage) {
