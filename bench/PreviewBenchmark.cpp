@@ -12,8 +12,8 @@
 #include "PreviewPager.h"
 #include "RangeOutputWindow.h"
 
-#include <QCheckBox>
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -118,8 +118,7 @@ int main(int argc, char** argv) {
                 qPrintable(window.fromField()->text()), qPrintable(window.toField()->text()),
                 preview->dayCount(), preview->pageCount());
     std::printf("longest event-loop stall while typing and ticking: %.1f ms\n", stall);
-    std::printf("first pages shown %.0f ms after the last change (the range's first part)\n",
-                firstPages);
+    std::printf("first pages shown %.0f ms after the last change (the range's first part)\n", firstPages);
     std::printf("the whole laid out and its first page shown %.0f ms after the last change\n", firstPage);
     std::printf("peak memory after ten years: %ld MB\n", PeakKilobytes() / 1024);
 
