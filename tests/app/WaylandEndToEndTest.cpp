@@ -26,9 +26,13 @@ protected:
         m_dayFile = TodayKey() + ".txt";
     }
 
-    // The program's environment on the Wayland desktop, the test's X display beside it.
+    // The program's environment on the Wayland desktop, the test's X display beside it. Windows of
+    // widgets draw into shared memory; Qt's EGL integration only loaded Mesa's software renderer,
+    // whose memory the leak checker counted once the renderer was unloaded at exit.
     std::vector<std::string> WaylandEnvironment(const std::vector<std::string>& more) const {
-        return WithVariables(WithVariables(Environment(), m_compositor->ClientEnvironment()), more);
+        return WithVariables(WithVariables(WithVariables(Environment(), m_compositor->ClientEnvironment()),
+                                           {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none"}),
+                             more);
     }
 
     // True once the program has shown its diary window, wherever it shows it.

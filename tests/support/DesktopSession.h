@@ -95,9 +95,11 @@ inline std::optional<Box> OuterOf(const std::string& window) {
 
 // On the test's X display with Qt's own input handling, whatever desktop (a Wayland session, an
 // input method) the tests were started from. Under the address sanitizer, leaks of system libraries
-// at exit would set the exit status.
+// at exit would set the exit status. No session bus (tests that need one give their own): with no
+// address Qt's D-Bus thread still looked for one, and ending with the program under load it left
+// objects the leak checker counted (now and then, with two programs on one display).
 inline std::vector<std::string> ProgramEnvironment() {
-    return {"QT_QPA_PLATFORM=xcb", "QT_IM_MODULE=compose",
+    return {"QT_QPA_PLATFORM=xcb", "QT_IM_MODULE=compose", "DBUS_SESSION_BUS_ADDRESS=disabled:",
             std::string("LSAN_OPTIONS=suppressions=") + HIYOMICHO_TEST_DATA +
                 "/app/lsan-system-libraries.supp"};
 }
