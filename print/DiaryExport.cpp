@@ -5,86 +5,68 @@
 #include "TextCodec.h"
 
 #include <QBuffer>
-#include <QDate>
 #include <QFile>
 #include <QPdfWriter>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 namespace DiaryExport {
 
 namespace {
 
-void AppendUtf8(std::string& out, const QString& text) {
+void AppendUtf8(std::string& out, QStringView text) {
     const QByteArray utf8 = text.toUtf8();
     out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-// A day's text with LF for every line break, and U+FFFD, the standard mark, for each kept byte.
-QString PlainLines(const std::string& bytes) {
-    QString text = DiaryLayout::DayText(bytes, QChar(QChar::ReplacementCharacter));
-    for (QChar& c : text) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            c = u'\n';
-        }
-    }
-    return text;
-}
-
-char* PutCodePoint(char* at, char32_t c) {
-    if (c < 0x80) {
-        *at++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *at++ = static_cast<char>(0xC0 | (c >> 6));
-        *at++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *at++ = static_cast<char>(0xE0 | (c >> 12));
-        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *at++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *at++ = static_cast<char>(0xF0 | (c >> 18));
-        *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *at++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return at;
-}
-
-// The day's text as UTF-8 straight from its decoded characters, as PlainLines gives it: one pass, no
-// QString between (the text export of a long range is mostly this).
-void AppendPlainLines(std::string& out, const std::string& bytes) {
-    const std::u16string text = TextCodec::Decode(bytes);
+// UTF-8 written straight into the export's buffer: Qt's conversion makes a QByteArray for each
+// day, which took the text export of ten years from 1.3 to 1.5-1.8 times reading the files and
+// converting them with iconv.
+void AppendDayUtf8(std::string& out, std::u16string_view text) {
     const std::size_t start = out.size();
     out.resize(start + text.size() * 3); // at most three bytes for each UTF-16 unit
     char* at = out.data() + start;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            *at++ = '\n';
-        } else if (TextCodec::IsKeptByteCharacter(c)) {
-            at = PutCodePoint(at, QChar::ReplacementCharacter);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1])) {
-            at = PutCodePoint(at, QChar::surrogateToUcs4(c, text[i + 1]));
+        char32_t c = text[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1])) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         } else if (QChar::isSurrogate(c)) {
-            at = PutCodePoint(at, QChar::ReplacementCharacter);
+            c = QChar::ReplacementCharacter;
+        }
+        if (c < 0x80) {
+            *at++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *at++ = static_cast<char>(0xC0 | (c >> 6));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *at++ = static_cast<char>(0xE0 | (c >> 12));
+            *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            at = PutCodePoint(at, c);
+            *at++ = static_cast<char>(0xF0 | (c >> 18));
+            *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
-// DiaryLayout::DayHeading's text in UTF-8 without a QString between: a heading a day adds up over
-// a range of years.
-void AppendHeading(std::string& out, CivilDate date) {
-    static const char* const kWeekdays[] = {"月", "火", "水", "木", "金", "土", "日"};
-    char heading[64];
-    const int n = std::snprintf(heading, sizeof heading, "%d年%d月%d日(%s)", date.year, date.month, date.day,
-                                kWeekdays[QDate(date.year, date.month, date.day).dayOfWeek() - 1]);
-    out.append(heading, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof heading) - 1)));
+// A day's text with LF for every line break, and U+FFFD, the standard mark, for each kept byte:
+// changed in the decoded characters themselves, with no QString between (the text export of a
+// long range is mostly this).
+std::u16string PlainLines(const std::string& bytes) {
+    std::u16string text = TextCodec::Decode(bytes);
+    for (char16_t& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            c = u'\n';
+        } else if (TextCodec::IsKeptByteCharacter(c)) {
+            c = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
 }
 
 QString RangeTitle(const std::vector<RangeDay>& days) {
@@ -132,11 +114,11 @@ std::string Text(const std::vector<RangeDay>& days) {
         if (!out.empty()) {
             out += '\n';
         }
-        AppendHeading(out, day.date);
+        AppendUtf8(out, DiaryLayout::DayHeading(day.date));
         out += '\n';
-        const std::size_t start = out.size();
-        AppendPlainLines(out, day.bytes);
-        if (out.size() > start && out.back() != '\n') {
+        const std::u16string text = PlainLines(day.bytes);
+        AppendDayUtf8(out, text);
+        if (!text.empty() && text.back() != u'\n') {
             out += '\n';
         }
     }
@@ -163,7 +145,7 @@ std::string Html(const std::vector<RangeDay>& days, const DiaryLayout::Options& 
         out += "<h2>";
         AppendUtf8(out, DiaryLayout::DayHeading(day.date));
         out += "</h2>\n<div class=\"day\">";
-        QString text = PlainLines(day.bytes).toHtmlEscaped();
+        QString text = QString::fromStdU16String(PlainLines(day.bytes)).toHtmlEscaped();
         text.replace(QChar(QChar::ReplacementCharacter), kept);
         AppendUtf8(out, text);
         out += "</div>\n";

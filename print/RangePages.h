@@ -8,8 +8,6 @@
 // its part laid out again, the last two parts kept (the 十年日記: its twelve).
 #include "DiaryLayout.h"
 
-#include <QPainter>
-
 #include <functional>
 #include <list>
 #include <memory>
@@ -17,6 +15,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 class QTextDocument;
 
 class RangePages {
